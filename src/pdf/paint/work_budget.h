@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/arithmetic.h"
 #include "base/stop_test.h"
 #include "budget/working_memory_pool.h"
 
@@ -22,6 +23,16 @@ class WorkBudget {
 
   // Polls the stop test during work that was paid for in advance.
   Status pace(std::uint64_t units) { return pacer_.advance(units); }
+
+  // Runs `step`, which is given this budget, with all but `cap` of the units held back.
+  template <typename Step>
+  auto spend_at_most(std::uint64_t cap, Step step) {
+    const std::uint64_t held_back = saturating_sub(remaining_, cap);
+    remaining_ -= held_back;
+    auto result = step(*this);
+    remaining_ += held_back;
+    return result;
+  }
 
   std::uint64_t remaining() const { return remaining_; }
   const PoolRef& pool() const { return pool_; }
