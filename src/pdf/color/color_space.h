@@ -13,6 +13,9 @@ namespace vexa::pdf {
 class PdfDocument;
 class PdfFunction;
 
+// The name by which a device is told of a space that never marks the page.
+inline constexpr std::string_view invisible_color_space = "None";
+
 // Follows references, and names through `resources` (a /ColorSpace resource value, or null), until the value
 // is a device space's name, /Pattern, or no token at all.
 Result<PdfObject> resolve_color_space(PdfDocument& document, PdfObject value, const PdfObject* resources);

@@ -70,7 +70,8 @@ class FunctionParser {
     return result;
   }
 
-  Result<PdfFunction::Outputs> end_values(const PdfObject& dictionary, std::string_view key, double fallback) {
+  Result<PdfFunction::Outputs> end_values(const PdfObject& dictionary, std::string_view key,
+                                          double fallback) {
     PdfFunction::Outputs values{fallback};
     if (outputs_ != 1 || dictionary.find(key) != nullptr) {
       std::ranges::copy(TRY(numbers(dictionary, key, outputs_)), values.begin());
@@ -150,7 +151,8 @@ Result<PdfFunction::Outputs> PdfFunction::evaluate_piece(double input, Nudge nud
 }
 
 PdfFunction::Interval PdfFunction::piece_domain(std::size_t index) const {
-  return {index == 0 ? domain_.from : bounds_[index - 1], index == bounds_.size() ? domain_.to : bounds_[index]};
+  return {index == 0 ? domain_.from : bounds_[index - 1],
+          index == bounds_.size() ? domain_.to : bounds_[index]};
 }
 
 std::uint64_t PdfFunction::evaluation_cost() const {

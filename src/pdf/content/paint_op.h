@@ -10,7 +10,7 @@
 #include "base/geometry.h"
 #include "base/result.h"
 #include "pdf/color/blend_mode.h"
-#include "pdf/color/device_color.h"
+#include "pdf/color/color_space.h"
 #include "pdf/images/image_source.h"
 #include "pdf/reader/object.h"
 
@@ -76,8 +76,6 @@ struct Operator {
   std::span<const PdfObject> operands;
   Matrix ctm;
 };
-
-inline constexpr std::string_view invisible_color_space = "None";
 
 // One glyph, visible or not. That of a Type 3 font is followed by its procedure's group, and marks nothing
 // itself.

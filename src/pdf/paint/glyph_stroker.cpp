@@ -57,8 +57,8 @@ class GlyphStroker {
     TRY(work_.pace(stroke_.dash_array.size()));
     const Dasher dasher = TRY(Dasher::create(stroke_, Matrix{}, work_));
     // A step of the dasher costs two units.
-    const std::vector<Polyline> pieces = TRY(
-        work_.spend_at_most(2 * max_stroke_work, [&](WorkBudget& part) { return dasher.split(points, part); }));
+    const std::vector<Polyline> pieces = TRY(work_.spend_at_most(
+        2 * max_stroke_work, [&](WorkBudget& part) { return dasher.split(points, part); }));
     for (const Polyline& piece : pieces) TRY(add_polyline(piece));
     return {};
   }

@@ -1,6 +1,5 @@
 #include "pdf/paint/operators.h"
 
-
 namespace vexa::pdf {
 namespace {
 

@@ -20,8 +20,8 @@ struct PageAttributes {
   }
 };
 
-// `page` is the dictionary of the page at `index`. A value that is malformed gives way to that of an ancestor,
-// and at last to an upright US Letter page.
+// `page` is the dictionary of the page at `index`. A value that is malformed gives way to that of an
+// ancestor, and at last to an upright US Letter page.
 PageAttributes read_page_attributes(PdfDocument& document, const PageCollection& pages, std::size_t index,
                                     const PdfObject& page);
 

@@ -11,7 +11,8 @@ Status PaintColor::apply(std::string_view name, Operands operands) {
   if (name == "cs" || name == "CS") return select_space(operands);
 
   if (kind_ == Kind::device) return set_components(space_, operands);
-  const bool names_pattern = (name == "scn" || name == "SCN") && operands.size() == 1 && operands[0].as_name();
+  const bool names_pattern =
+      (name == "scn" || name == "SCN") && operands.size() == 1 && operands[0].as_name();
   if (kind_ == Kind::pattern && !names_pattern) return fail("unsupported pattern colour");
   return {};
 }

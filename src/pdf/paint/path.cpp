@@ -95,6 +95,16 @@ Result<Rect> bounding_box(std::span<const Point> points) {
   return box;
 }
 
+std::optional<Rect> as_upright_rectangle(const Path& path) {
+  const std::span<const Point> p = path.points();
+  if (path.subpath_count() != 1 || (p.size() != 4 && (p.size() != 5 || p[4] != p[0]))) return std::nullopt;
+  const Point beside{p[2].x, p[0].y};
+  const Point below{p[0].x, p[2].y};
+  if ((p[1] != beside || p[3] != below) && (p[1] != below || p[3] != beside)) return std::nullopt;
+  const Rect box = Rect{p[0].x, p[0].y, p[2].x, p[2].y}.normalized();
+  return box.is_finite() && box.width() > 0 && box.height() > 0 ? std::optional(box) : std::nullopt;
+}
+
 Status flatten_cubic(Path& path, Point control1, Point control2, Point end, WorkBudget& work) {
   const Point start = TRY(required(path.current_point(), no_current_point));
   TRY(flatten_piece(path, {start, control1, control2, end}, 0, work));

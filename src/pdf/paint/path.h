@@ -47,6 +47,9 @@ class Path {
 // The box around at least one point. Fails unless they, and their distances, are finite.
 Result<Rect> bounding_box(std::span<const Point> points);
 
+// The normalised rectangle, if the path is just one, with sides that are parallel to the axes and not empty.
+std::optional<Rect> as_upright_rectangle(const Path& path);
+
 // Appends the cubic Bézier curve from the current point as lines that stray by about half a unit at most.
 // Each piece that is examined costs one unit of work.
 Status flatten_cubic(Path& path, Point control1, Point control2, Point end, WorkBudget& work);

@@ -24,7 +24,8 @@ Status read_coordinates(PdfDocument& document, const PdfObject& dictionary, Shad
   const Point axis = shading.end - shading.start;
   const Point radii{shading.start_radius, shading.end_radius - shading.start_radius};
   const double extent = dot(axis, axis) + dot(radii, radii);
-  if (!std::isfinite(extent) || (axial && extent == 0) || shading.start_radius < 0 || shading.end_radius < 0) {
+  if (!std::isfinite(extent) || (axial && extent == 0) || shading.start_radius < 0 ||
+      shading.end_radius < 0) {
     return fail("invalid shading /Coords");
   }
   return {};

@@ -21,7 +21,9 @@ inline double length(Point v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 std::optional<Point> unit_vector(Point v);
 
 // These two ignore the translation. The second needs a determinant other than zero.
-constexpr Point map_vector(const Matrix& m, Point v) { return {m.a * v.x + m.c * v.y, m.b * v.x + m.d * v.y}; }
+constexpr Point map_vector(const Matrix& m, Point v) {
+  return {m.a * v.x + m.c * v.y, m.b * v.x + m.d * v.y};
+}
 constexpr Point unmap_vector(const Matrix& m, Point v) {
   return {(m.d * v.x - m.c * v.y) / m.determinant(), (m.a * v.y - m.b * v.x) / m.determinant()};
 }
@@ -46,7 +48,8 @@ class Dasher {
   // and is borrowed.
   static Result<Dasher> create(const StrokeParams& stroke, const Matrix& transform, WorkBudget& work);
 
-  // A dash of no length is a piece of two equal points. One across the start of a closed subpath is one piece.
+  // A dash of no length is a piece of two equal points. One across the start of a closed subpath is one
+  // piece.
   Result<std::vector<Polyline>> split(Subpath subpath, WorkBudget& work) const;
 
  private:

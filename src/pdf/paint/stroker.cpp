@@ -38,7 +38,8 @@ class PathStroker {
   Status add_segment(Point start, Point end, bool start_cap, bool end_cap) {
     const std::optional<Point> direction = user_direction(start, end);
     if (direction) {
-      const Point extension = stroke_.cap == LineCap::square ? map_vector(pen_, *direction * half_width_) : Point{};
+      const Point extension =
+          stroke_.cap == LineCap::square ? map_vector(pen_, *direction * half_width_) : Point{};
       TRY(add_band(start_cap ? start - extension : start, end_cap ? end + extension : end, *direction));
     } else if (stroke_.cap == LineCap::square) {
       const Point extension = map_vector(pen_, {half_width_, 0});

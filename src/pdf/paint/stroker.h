@@ -5,8 +5,8 @@
 
 namespace vexa::pdf {
 
-// The area that a stroke covers, as a polygon for each segment, join and cap. They all run the same way round,
-// so the non-zero rule paints their union.
+// The area that a stroke covers, as a polygon for each segment, join and cap. They all run the same way
+// round, so the non-zero rule paints their union.
 //
 // The linear part of `transform` maps user space to the space of `path` and of the result. A line width of 0
 // is one unit of that space (ISO 32000-1, 8.4.3.2). A subpath is closed when it ends where it began.
