@@ -43,7 +43,7 @@ struct PdfFont {
 
   mutable std::map<std::uint16_t, std::shared_ptr<const Outline>> outline_cache;  // By glyph index.
 
-  std::size_t code_length() const { return std::holds_alternative<CidTrueTypeProgram>(program) ? 2 : 1; }
+  std::size_t code_length() const { return cid_metrics ? 2 : 1; }
 
   // Null for any other kind of font.
   const Type3Font* type3() const { return std::get_if<Type3Font>(&program); }

@@ -50,8 +50,9 @@ struct PageResources {
   ResourceMap<ObjectId> xobjects;
 };
 
-// `value` is what stands under /Resources; one that is no dictionary gives no resources. Fails when it cannot
-// be fetched, or when /Pattern, /Shading or /ExtGState is present and not a dictionary.
+// `value` is what stands under /Resources; one that is no dictionary gives no resources. Fails when it, or a
+// category that content is drawn from, cannot be fetched, and when /Pattern, /Shading or /ExtGState is
+// present and not a dictionary.
 Result<PageResources> load_resources_and_fonts(PdfDocument& document, const PdfObject& value,
                                                FontCache& cache);
 
