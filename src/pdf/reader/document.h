@@ -77,16 +77,14 @@ class PdfDocument {
   Result<PdfObject> resolve_reference_chain(const PdfObject& value);
 
   // The direct value under a key; null when there is none or `dictionary` is no dictionary.
-  Result<PdfObject> resolve_entry(const PdfObject& dictionary, std::string_view key) {
-    return resolve_reference_chain(dictionary.get(key));
-  }
+  Result<PdfObject> resolve_entry(const PdfObject& dictionary, std::string_view key);
 
   // The same two for readers that take what they cannot read as absent.
   PdfObject resolve_or_null(const PdfObject& value) {
     return resolve_reference_chain(value).value_or(PdfObject());
   }
   PdfObject entry_or_null(const PdfObject& dictionary, std::string_view key) {
-    return resolve_or_null(dictionary.get(key));
+    return resolve_entry(dictionary, key).value_or(PdfObject());
   }
 
   // Follows references to a plain object or a stream. Fails for a cycle.
@@ -142,12 +140,12 @@ class PdfDocument {
 
   explicit PdfDocument(ByteView source) : source_(source) {}
 
-  Result<StreamLookup> read_object(ObjectId id);
   Result<StreamLookup> read_object_at_offset(ObjectId id, std::uint64_t position);
   Result<PdfObject> read_compressed_object(ObjectId id, InObjectStream entry);
   Result<const ObjectStream*> object_stream(std::uint64_t number);
   Result<StreamLookup> null_with_warning(ObjectId id, DocumentWarning warning);
   Status reconstruct_xref();
+  Status adopt_context(ReaderContext context);
 
   ByteView source_;
   PdfBudget budget_;

@@ -103,10 +103,16 @@ struct DictEntry {
   bool operator==(const DictEntry&) const = default;
 };
 
+// For functions that return a reference and have no value to give.
+const PdfObject& null_object();
+
 const PdfObject* dictionary_get(const Dictionary& dictionary, std::string_view key);
 
 // Replaces the value that dictionary_get would give, or appends an entry.
 void dictionary_set(Dictionary& dictionary, std::string_view key, PdfObject value);
+
+// Removes every entry with the key.
+void dictionary_remove(Dictionary& dictionary, std::string_view key);
 
 // Leaves exactly one /Length entry.
 void dictionary_set_length(Dictionary& dictionary, std::uint64_t length);

@@ -29,6 +29,9 @@ struct PageCollection {
   std::vector<PageTreeBranch> branches;
   std::vector<std::optional<std::size_t>> page_parents;  // For each page, its branch.
 
+  // For each page, its own boxes and /Rotate, which spares reading the page again for its geometry.
+  std::vector<PdfObject> page_geometry_entries;
+
   // The first node that the walk had to skip or to guess at, for callers that accept only a sound tree.
   std::optional<Error> irregularity;
 };
