@@ -17,6 +17,9 @@ inline constexpr std::size_t max_name_bytes = 255;
 struct PathExtent {
   std::uint64_t bytes = 0;
   std::uint64_t components = 0;
+
+  // With a slash and one more component.
+  PathExtent with(std::string_view name) const { return {bytes + 1 + name.size(), components + 1}; }
 };
 
 struct PathLimits {
@@ -33,6 +36,14 @@ struct PathLimits {
 // The non-empty pieces between slashes.
 std::vector<std::string_view> path_components(std::string_view path);
 PathExtent measure_path(std::string_view path);
+
+// The absolute path of these components; "/" for none.
+template <typename Components>
+std::string join_path(const Components& components) {
+  std::string path;
+  for (const auto& component : components) path.append("/").append(component);
+  return path.empty() ? "/" : path;
+}
 
 // Puts "/" before a relative path. The empty path stays empty.
 std::string make_absolute_path(std::string_view path);

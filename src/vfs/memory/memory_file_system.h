@@ -116,7 +116,7 @@ class MemoryFileSystem : public FileSystem {
 
  private:
   Result<GuardedSession::Exclusive> lock_session();
-  Status close_open_leases(MemorySession& session);
+  Status tear_down(MemorySession& session);
   Status check_handle(InodeRef inode, HandleRef handle, const OperationContext& context);
 
   // At the end of the file if there is no offset.

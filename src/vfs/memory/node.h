@@ -93,6 +93,9 @@ struct Directory : Node {
   // A removed directory is empty, and stays so.
   bool is_detached() const { return names == 0; }
 
+  // Marks a change of its entries.
+  void touch(Timestamp now);
+
   Node* find(std::string_view child) const;
   bool is_within(const Node& ancestor) const;
   std::string path() const;

@@ -1,0 +1,44 @@
+#include "vfs/memory/content.h"
+
+#include <algorithm>
+
+namespace vexa::vfs {
+
+Result<Content> Content::with_capacity(MemoryLedger& ledger, std::uint64_t capacity) {
+  Content content;
+  TRY(content.reserve_memory(ledger, capacity, capacity));
+  return content;
+}
+
+Result<Content> Content::copy_of(MemoryLedger& ledger, ByteView bytes) {
+  Content content = TRY(with_capacity(ledger, bytes.size()));
+  content.write(0, bytes);
+  return content;
+}
+
+ByteView Content::slice(std::uint64_t offset, std::uint64_t size) const {
+  const ByteView rest = bytes().subspan(std::min(offset, size_));
+  return rest.first(std::min<std::uint64_t>(size, rest.size()));
+}
+
+Status Content::reserve_memory(MemoryLedger& ledger, std::uint64_t minimum, std::uint64_t preferred) {
+  if (minimum <= capacity()) return {};
+  LedgerReservation charge = TRY(ledger.charge({.bytes = minimum}, preferred));
+  std::uint8_t* const old_data = data_.release();
+  auto* const new_data = static_cast<std::uint8_t*>(std::realloc(old_data, charge.bytes()));
+  if (new_data == nullptr) {
+    data_.reset(old_data);
+    return fail("ENOSPC: insufficient memory");
+  }
+  data_.reset(new_data);
+  charge_ = std::move(charge);
+  return {};
+}
+
+void Content::write(std::uint64_t offset, ByteView data) {
+  if (offset > size_) std::fill(data_.get() + size_, data_.get() + offset, 0);
+  std::ranges::copy(data, data_.get() + offset);
+  size_ = std::max<std::uint64_t>(size_, offset + data.size());
+}
+
+}  // namespace vexa::vfs
