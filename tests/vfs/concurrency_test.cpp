@@ -21,7 +21,8 @@ TEST(Concurrency, TwoFileSystemsMayObserveEachOther) {
     for (int round = 0; round < rounds; ++round) {
       // The other's file comes and goes, so any step may find its observation stale.
       const Result<Observation> absent = other->observe_binding(RequestGuard{other.root, "f"});
-      MutationRequest request{.observations = {must(other->observe_binding(RequestGuard{other.root, "never"}))}};
+      MutationRequest request{
+          .observations = {must(other->observe_binding(RequestGuard{other.root, "never"}))}};
       if (absent) request.observations.push_back(*absent);
       const Result<CreateReply> made = own->create(own.root, "f", {.mutation = request});
       if (!made) {
@@ -45,7 +46,8 @@ TEST(Concurrency, TwoFileSystemsMayObserveEachOther) {
 TEST(Concurrency, ALeaseMayBeCheckedWhileItCloses) {
   const Mount mount;
   for (int round = 0; round < rounds / 4; ++round) {
-    const MkdirReply made = must(mount->mkdir(mount.root, "d", {.restore_mode = 0700, .cleanup_lease = true}));
+    const MkdirReply made =
+        must(mount->mkdir(mount.root, "d", {.restore_mode = 0700, .cleanup_lease = true}));
     std::thread closer([&] {
       EXPECT_OK(made.mode_restore->restore());
       EXPECT_OK(made.cleanup->cleanup({}, {}));
@@ -92,7 +94,8 @@ TEST(Concurrency, AWaitingSourceIsInterruptedByCancelAndByDestroy) {
     };
     const auto finish = [&](CancellationToken&) { return ++finishes, Status(); };
     auto outcome = std::async(std::launch::async, [&] {
-      const PublicationRequest request{.preconditions = {.context = {.token = token}}, .reserve_capacity = true};
+      const PublicationRequest request{.preconditions = {.context = {.token = token}},
+                                       .reserve_capacity = true};
       return error_of(mount->publish_file(mount.root, "f", source_of({"half"}, wait, finish), request));
     });
     waiting.wait();

@@ -5,14 +5,17 @@
 namespace vexa::vfs {
 namespace {
 
-std::string text_of(const Result<Bytes>& bytes) { return bytes ? std::string(as_text(*bytes)) : error_of(bytes); }
+std::string text_of(const Result<Bytes>& bytes) {
+  return bytes ? std::string(as_text(*bytes)) : error_of(bytes);
+}
 
 }  // namespace
 
 std::ostream& operator<<(std::ostream& stream, const FileSystemUsage& usage) {
-  return stream << fmt::format("{} bytes, {} retained, {} units, {} inodes; session: {} inodes, {} lookups, {} handles",
-                               usage.total_bytes, usage.retained_bytes, usage.metadata_units, usage.inodes,
-                               usage.session.inodes, usage.session.lookups, usage.session.handles);
+  return stream << fmt::format(
+             "{} bytes, {} retained, {} units, {} inodes; session: {} inodes, {} lookups, {} handles",
+             usage.total_bytes, usage.retained_bytes, usage.metadata_units, usage.inodes,
+             usage.session.inodes, usage.session.lookups, usage.session.handles);
 }
 
 OperationContext cancelled_context() {
@@ -22,7 +25,9 @@ OperationContext cancelled_context() {
 }
 
 OperationContext failing_from(int call) {
-  return {.hook = [left = std::make_shared<int>(call)] { return (*left)-- > 0 ? Status() : fail("EIO: injected"); }};
+  return {.hook = [left = std::make_shared<int>(call)] {
+    return (*left)-- > 0 ? Status() : fail("EIO: injected");
+  }};
 }
 
 Status Mount::write(std::string_view path, std::string_view text, const OutputOptions& options) const {

@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include <stdexcept>
 
 #include "fixture.h"
@@ -26,7 +28,8 @@ TEST(Limits, EachPassesAtItsValueAndFailsOneAbove) {
       EXPECT_EQ(mount.usage(), Mount().usage()) << error;
     }
   }
-  EXPECT_EQ(error_of(new_memory_file_system({.max_metadata_units = 0})), "EINVAL: metadata limit must admit the root inode");
+  EXPECT_EQ(error_of(new_memory_file_system({.max_metadata_units = 0})),
+            "EINVAL: metadata limit must admit the root inode");
 }
 
 TEST(Limits, AccessForetellsThem) {
@@ -112,7 +115,8 @@ TEST(Files, GapsReadAsZerosEvenWhereThereWasData) {
   EXPECT_EQ(state->revision, 7);
 
   EXPECT_EQ(must(mount->write(file, handle, 100, {}, {})), 0);
-  EXPECT_EQ(error_of(mount->write(file, handle, max_file_offset, as_bytes("x"), {})), "EFBIG: file too large");
+  EXPECT_EQ(error_of(mount->write(file, handle, max_file_offset, as_bytes("x"), {})),
+            "EFBIG: file too large");
   EXPECT_EQ(mount.read(file, handle), std::string("a\0\0\0xyz", 7));
   EXPECT_OK(mount->getattr(file, {}, state, {}));
   ASSERT_OK(mount->write(file, handle, 0, as_bytes("a"), {}));
@@ -226,7 +230,8 @@ TEST(Directories, PagesKeepTheirOrderUntilTheNamesChange) {
   const auto page = [&](std::uint64_t cookie, std::uint64_t limit) {
     return mount->readdir(directory, handle, cookie, limit, {});
   };
-  const DirectoryEntry a{"a", 1, NodeKind::Directory}, a_txt{"a.txt", 2, NodeKind::Symlink}, b{"b", 3, NodeKind::File};
+  const DirectoryEntry a{"a", 1, NodeKind::Directory}, a_txt{"a.txt", 2, NodeKind::Symlink},
+      b{"b", 3, NodeKind::File};
   EXPECT_THAT(must(page(0, 2)).entries, ElementsAre(a, a_txt));
   EXPECT_FALSE(must(page(0, 2)).end);
   EXPECT_EQ(error_of(page(3, 2)), "EINVAL: unissued directory cookie");
@@ -260,7 +265,8 @@ TEST(Directories, AHeldOneFollowsItsRenameAndOutlivesItsRemoval) {
 }
 
 TEST(Directories, ARenameIsCheckedForEveryPathAndChargedForItsName) {
-  const Mount mount({.max_retained_bytes = 12, .max_metadata_units = 7, .max_path_bytes = 7, .max_path_components = 2});
+  const Mount mount(
+      {.max_retained_bytes = 12, .max_metadata_units = 7, .max_path_bytes = 7, .max_path_components = 2});
   mount.populate("a/ a/bb/ c/");
   const auto rename = [&](InodeRef parent, std::string_view from, std::string_view to) {
     return error_of(mount->rename(mount.root, from, parent, to, {}));
@@ -272,12 +278,13 @@ TEST(Directories, ARenameIsCheckedForEveryPathAndChargedForItsName) {
   EXPECT_EQ(rename(mount.root, "c", "dev"), "EBUSY: protected device entry");
   EXPECT_EQ(rename(mount.root, "a", "abc"), "(no error)");
   EXPECT_EQ(mount.usage().retained_bytes, 12);
-  EXPECT_EQ(error_of(mount->rename(mount.root, "abc", mount.root, "c", {.no_replace = true})), "EEXIST: file already exists");
+  EXPECT_EQ(error_of(mount->rename(mount.root, "abc", mount.root, "c", {.no_replace = true})),
+            "EEXIST: file already exists");
   EXPECT_EQ(rename(mount.root, "abc", "a"), "(no error)");
   EXPECT_EQ(mount.usage().retained_bytes, 8);
 }
 
-TEST(Directories, ADeepTreeIsMovedRemovedAndFreedWithoutRecursion) {
+void move_remove_and_free_deep_trees() {
   for (const bool remove : {true, false}) {
     const Mount mount;
     InodeRef deepest = must(mount->mkdir(mount.root, "top", {})).entry.inode;
@@ -291,6 +298,20 @@ TEST(Directories, ADeepTreeIsMovedRemovedAndFreedWithoutRecursion) {
   }
 }
 
+TEST(Directories, DeepTreesNeedLittleStack) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, std::size_t{256} << 10);
+  const auto run = [](void*) -> void* {
+    move_remove_and_free_deep_trees();
+    return nullptr;
+  };
+  pthread_t thread{};
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, nullptr), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
 TEST(Symlinks, TargetsAreChecked) {
   const Mount mount({.max_path_components = 2});
   const std::pair<std::string, std::string_view> cases[] = {
@@ -302,7 +323,8 @@ TEST(Symlinks, TargetsAreChecked) {
       {"//a//" + std::string(255, 'a'), "(no error)"},
       {"a", "EEXIST: entry already exists"},
   };
-  for (const auto& [target, expected] : cases) EXPECT_EQ(error_of(mount->symlink(mount.root, "l", target, {})), expected);
+  for (const auto& [target, expected] : cases)
+    EXPECT_EQ(error_of(mount->symlink(mount.root, "l", target, {})), expected);
   EXPECT_EQ(mount.usage().retained_bytes, 2 + 2 * 260);
   EXPECT_EQ(mount.stat("l").mode, 0120777);
 }
@@ -354,7 +376,8 @@ TEST(Session, OptionalFeaturesAreRefusedClearly) {
   const Mount mount;
   EXPECT_EQ(error_of(mount->list_xattr(mount.root, {})), "ENOTSUP: extended attributes unavailable");
   EXPECT_EQ(error_of(mount->get_xattr(mount.root, "a", cancelled_context())), cancelled_text);
-  EXPECT_EQ(error_of(mount->trash(mount.root, "a", cancelled_context())), "ENOTSUP: explicit trash unavailable");
+  EXPECT_EQ(error_of(mount->trash(mount.root, "a", cancelled_context())),
+            "ENOTSUP: explicit trash unavailable");
 }
 
 TEST(Session, AnExceptionPoisonsTheLocksThatItPassesThrough) {
@@ -364,12 +387,16 @@ TEST(Session, AnExceptionPoisonsTheLocksThatItPassesThrough) {
   const Observation observation = must(other->observe_binding(RequestGuard{other.root, "f"}));
 
   // The second call of the hook is made under the storage's lock.
-  const auto throw_second = [calls = 0]() mutable { return ++calls == 2 ? throw std::runtime_error("") : Status(); };
-  EXPECT_THROW(static_cast<void>(mount->verify_observations({.context = {.hook = throw_second}})), std::runtime_error);
+  const auto throw_second = [calls = 0]() mutable {
+    return ++calls == 2 ? throw std::runtime_error("") : Status();
+  };
+  EXPECT_THROW(static_cast<void>(mount->verify_observations({.context = {.hook = throw_second}})),
+               std::runtime_error);
   EXPECT_EQ(mount.read("f"), "EIO: FUSE session lock poisoned");
   EXPECT_EQ(error_of(mount->destroy()), "EIO: session lock poisoned");
   EXPECT_EQ(other.read("f"), "EIO: storage lock poisoned");
-  EXPECT_EQ(error_of(other->verify_observations({.observations = {observation}})), "EIO: atomic storage lock poisoned");
+  EXPECT_EQ(error_of(other->verify_observations({.observations = {observation}})),
+            "EIO: atomic storage lock poisoned");
   EXPECT_FALSE(other->storage_flag());
   EXPECT_FALSE(other->path_limits());
 }

@@ -74,7 +74,8 @@ class Model {
   std::uint64_t bytes() const {
     std::set<const std::string*> seen;
     std::uint64_t sum = 0;
-    for (const auto& [path, content] : entries_) sum += content && seen.insert(content.get()).second ? content->size() : 0;
+    for (const auto& [path, content] : entries_)
+      sum += content && seen.insert(content.get()).second ? content->size() : 0;
     return sum;
   }
 
@@ -89,7 +90,9 @@ class Model {
  private:
   using Entries = std::map<Path, std::shared_ptr<std::string>>;  // Null for a directory.
 
-  static bool is_within(const Path& path, const Path& top) { return std::ranges::mismatch(top, path).in1 == top.end(); }
+  static bool is_within(const Path& path, const Path& top) {
+    return std::ranges::mismatch(top, path).in1 == top.end();
+  }
   bool is_directory(const Path& path) const { return entries_.contains(path) && !entries_.at(path); }
   bool is_full() const { return inodes() == max_inodes; }
 
@@ -107,7 +110,9 @@ class Model {
     return "";
   }
 
-  std::string find(const Path& path) const { return walk(path).empty() && !entries_.contains(path) ? "ENOENT" : walk(path); }
+  std::string find(const Path& path) const {
+    return walk(path).empty() && !entries_.contains(path) ? "ENOENT" : walk(path);
+  }
 
   std::string add(const Path& path, std::shared_ptr<std::string> content) {
     if (auto error = walk(path); !error.empty()) return error;
@@ -128,8 +133,10 @@ class Subject {
   Status publish(const Path& path, const std::string& text) const {
     PathExpansion parent = TRY(parent_of(path));
     PublicationRequest request;
-    if (const auto old = expand_path(*mount, join_path(path), {})) request.receipt = old->entry->attributes.snapshot;
-    parent.lookups.add(TRY(mount->publish_file(parent.entry->inode, path.back(), source_of({text}), request)).entry.inode);
+    if (const auto old = expand_path(*mount, join_path(path), {}))
+      request.receipt = old->entry->attributes.snapshot;
+    parent.lookups.add(
+        TRY(mount->publish_file(parent.entry->inode, path.back(), source_of({text}), request)).entry.inode);
     return {};
   }
 
@@ -142,7 +149,8 @@ class Subject {
   Status link(const Path& source, const Path& path) const {
     const PathExpansion node = TRY(expand_path(*mount, join_path(source), {}));
     PathExpansion parent = TRY(parent_of(path));
-    parent.lookups.add(TRY(mount->atomic_link(node.entry->inode, parent.entry->inode, path.back(), {})).inode);
+    parent.lookups.add(
+        TRY(mount->atomic_link(node.entry->inode, parent.entry->inode, path.back(), {})).inode);
     return {};
   }
 
@@ -181,7 +189,9 @@ TEST(Model, AgreesWithTheFileSystemOnRandomOperations) {
         case 0: both = {mount.write(join_path(path), text, output), model.write(path, text, flag)}; break;
         case 1: both = {subject.publish(path, text), model.publish(path, text)}; break;
         case 2: both = {subject.link(path, other), model.link(path, other)}; break;
-        case 3: both = {remove_path_blocking(*mount, join_path(path), {flag}), model.remove(path, flag)}; break;
+        case 3:
+          both = {remove_path_blocking(*mount, join_path(path), {flag}), model.remove(path, flag)};
+          break;
         case 4:
         case 5: both = {subject.mkdir(path), model.mkdir(path)}; break;
         default: both = {subject.rename(path, other), model.rename(path, other)}; break;
@@ -194,10 +204,12 @@ TEST(Model, AgreesWithTheFileSystemOnRandomOperations) {
       ASSERT_EQ(mount.usage().inodes, model.inodes());
       outcomes.insert(expected);
     }
-    for (const char* name : {"a", "a.b", "ab", "c"}) must(remove_path_blocking(*mount, name, {.recursive = true, .force = true}));
+    for (const char* name : {"a", "a.b", "ab", "c"})
+      must(remove_path_blocking(*mount, name, {.recursive = true, .force = true}));
     ASSERT_EQ(mount.usage(), Mount().usage());
   }
-  EXPECT_THAT(outcomes, testing::ElementsAre("", "EEXIST", "EINVAL", "EISDIR", "ENOENT", "ENOSPC", "ENOTDIR", "ENOTEMPTY", "EPERM"));
+  EXPECT_THAT(outcomes, testing::ElementsAre("", "EEXIST", "EINVAL", "EISDIR", "ENOENT", "ENOSPC", "ENOTDIR",
+                                             "ENOTEMPTY", "EPERM"));
 }
 
 }  // namespace

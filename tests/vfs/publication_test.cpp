@@ -34,23 +34,37 @@ TEST(PublishFile, RefusesWhatItCannotDoExactly) {
       {"g", {.size_limit = 2}, "EFBIG: publication size limit exceeded"},
       {"g", {.backup = backup}, "EINVAL: backup requires replacement"},
       {"g", {.preserve_identity = true}, "EINVAL: identity preservation requires an existing file"},
-      {"l", {.receipt = mount.snapshot("l"), .preserve_identity = true}, "EINVAL: identity preservation requires a regular file"},
-      {"readonly", {.receipt = mount.snapshot("readonly"), .preserve_identity = true}, "EACCES: publication write denied"},
-      {"f", {.receipt = f, .backup = backup, .preserve_identity = true}, "EINVAL: backup cannot preserve target identity"},
-      {"f", {.receipt = f, .backup = backup, .companions = {{mount.root, "x"}}}, "ENOTSUP: backup with companion removal unavailable"},
+      {"l",
+       {.receipt = mount.snapshot("l"), .preserve_identity = true},
+       "EINVAL: identity preservation requires a regular file"},
+      {"readonly",
+       {.receipt = mount.snapshot("readonly"), .preserve_identity = true},
+       "EACCES: publication write denied"},
+      {"f",
+       {.receipt = f, .backup = backup, .preserve_identity = true},
+       "EINVAL: backup cannot preserve target identity"},
+      {"f",
+       {.receipt = f, .backup = backup, .companions = {{mount.root, "x"}}},
+       "ENOTSUP: backup with companion removal unavailable"},
       {"g", {.companions = {{mount.root, "f"}}}, "EAGAIN: guarded entry changed"},
       {"g", {.companions = {{mount.root, "g"}}}, "EINVAL: invalid publication companion"},
-      {"g", {.companions = {{mount.root, "f", f}, {mount.root, "f", f}}}, "EINVAL: invalid publication companion"},
-      {"g", {.companions = {{mount.root, "d", mount.snapshot("d")}}}, "EINVAL: invalid publication companion"},
+      {"g",
+       {.companions = {{mount.root, "f", f}, {mount.root, "f", f}}},
+       "EINVAL: invalid publication companion"},
+      {"g",
+       {.companions = {{mount.root, "d", mount.snapshot("d")}}},
+       "EINVAL: invalid publication companion"},
   };
   for (const auto& [name, request, expected] : cases) EXPECT_EQ(publish(mount, name, request), expected);
   EXPECT_EQ(publish(mount, "g", {}, source_of({"abc", "d"})), "EFBIG: file too large");
 
   const auto failing = [](std::string text) { return [=](auto&) -> Status { return fail(text); }; };
-  EXPECT_EQ(publish(mount, "g", {}, source_of({"a"}, failing("EIO: next"), failing("EIO: finish"))), "EIO: next");
+  EXPECT_EQ(publish(mount, "g", {}, source_of({"a"}, failing("EIO: next"), failing("EIO: finish"))),
+            "EIO: next");
   EXPECT_EQ(publish(mount, "g", {}, source_of({"a"}, {}, failing("EIO: finish"))), "EIO: finish");
-  EXPECT_EQ(publish(mount, "g", {.size_limit = 3, .companions = {{mount.root, "f", f}, {mount.root, "absent"}}}),
-            "d/ g=new l->f readonly=x");
+  EXPECT_EQ(
+      publish(mount, "g", {.size_limit = 3, .companions = {{mount.root, "f", f}, {mount.root, "absent"}}}),
+      "d/ g=new l->f readonly=x");
 }
 
 TEST(PublishFile, KeepsTheInodeWhereItIsAskedTo) {
@@ -59,18 +73,22 @@ TEST(PublishFile, KeepsTheInodeWhereItIsAskedTo) {
   ASSERT_OK(mount->setattr(mount.hold("f"), {}, {.modification_time = 7, .mode = 0640}, {}));
   const NodeAttributes original = mount.stat("f");
 
-  EXPECT_EQ(publish(mount, "f", {.receipt = original.snapshot, .modification_time = 9, .preserve_identity = true}), "f=new");
+  EXPECT_EQ(
+      publish(mount, "f", {.receipt = original.snapshot, .modification_time = 9, .preserve_identity = true}),
+      "f=new");
   EXPECT_EQ(mount.stat("f").identity, original.identity);
   EXPECT_EQ(mount.stat("f").mode, 0100640);
   EXPECT_EQ(mount.snapshot("f").revision, original.snapshot->revision + 1);
 
   const BackupSpec move{.parent = mount.root, .name = "moved", .move_replaced = true};
-  EXPECT_EQ(publish(mount, "f", {.receipt = mount.snapshot("f"), .backup = move}, source_of({"2"})), "f=2 moved=new");
+  EXPECT_EQ(publish(mount, "f", {.receipt = mount.snapshot("f"), .backup = move}, source_of({"2"})),
+            "f=2 moved=new");
   EXPECT_EQ(mount.stat("moved").identity, original.identity);
   EXPECT_EQ(mount.stat("f").mode, 0100666);
 
   const BackupSpec copy{.parent = mount.root, .name = "copy"};
-  EXPECT_EQ(publish(mount, "moved", {.receipt = mount.snapshot("moved"), .backup = copy}, source_of({})), "copy=new f=2 moved=");
+  EXPECT_EQ(publish(mount, "moved", {.receipt = mount.snapshot("moved"), .backup = copy}, source_of({})),
+            "copy=new f=2 moved=");
   EXPECT_NE(mount.stat("copy").identity, original.identity);
   EXPECT_EQ(mount.stat("copy").mode, 0100640);
   EXPECT_TRUE(mount.stat("copy").times.modification == 9);
@@ -79,7 +97,8 @@ TEST(PublishFile, KeepsTheInodeWhereItIsAskedTo) {
 TEST(PublishFile, ChecksAgainAfterTheContentHasArrived) {
   const Mount mount;
   mount.populate("d/ d/f=old");
-  const auto publish_while = [&](std::string_view name, const PublicationRequest& request, std::string meanwhile) {
+  const auto publish_while = [&](std::string_view name, const PublicationRequest& request,
+                                 std::string meanwhile) {
     const InodeRef parent = mount.hold("d");
     const auto interfere = [&](auto&) {
       mount.populate(meanwhile);
@@ -88,7 +107,8 @@ TEST(PublishFile, ChecksAgainAfterTheContentHasArrived) {
     return mount->publish_file(parent, name, source_of({"new"}, interfere), request);
   };
   EXPECT_EQ(error_of(publish_while("g", {}, "d/g=theirs")), "EEXIST: publication entry exists");
-  EXPECT_EQ(error_of(publish_while("f", {.receipt = mount.snapshot("d/f")}, "d/f=theirs")), "EAGAIN: publication entry changed");
+  EXPECT_EQ(error_of(publish_while("f", {.receipt = mount.snapshot("d/f")}, "d/f=theirs")),
+            "EAGAIN: publication entry changed");
   EXPECT_EQ(mount.usage().session, Mount().usage().session);
 
   const PublishedFile published = must(publish_while("h", {.register_cleanup = true}, "other="));
@@ -99,7 +119,8 @@ TEST(PublishFile, ChecksAgainAfterTheContentHasArrived) {
 
 TEST(PublishFile, MayReuseOnlyTheBytesThatGoAway) {
   for (const bool reserve : {false, true}) {
-    const std::string_view full = reserve ? "ENOSPC: publication byte limit exceeded" : "ENOSPC: byte limit exceeded";
+    const std::string_view full =
+        reserve ? "ENOSPC: publication byte limit exceeded" : "ENOSPC: byte limit exceeded";
     const Mount mount({.max_total_bytes = 3});
     mount.populate("f=old");
     PublicationRequest request{.receipt = mount.snapshot("f"), .reserve_capacity = reserve};
@@ -123,7 +144,8 @@ TEST(PublishFile, ReservedRoomIsKeptFromOthers) {
     return Status();
   };
   EXPECT_EQ(publish(mount, "f", {.reserve_capacity = true}, source_of({"new"}, compete)), "f=new other=");
-  EXPECT_EQ(publish(mount, "g", {.reserve_capacity = true}, source_of({})), "ENOSPC: publication inode limit exceeded");
+  EXPECT_EQ(publish(mount, "g", {.reserve_capacity = true}, source_of({})),
+            "ENOSPC: publication inode limit exceeded");
   EXPECT_EQ(publish(mount, "g", {}, source_of({})), no_inode_text);
 }
 
@@ -174,7 +196,8 @@ TEST(PublishBatch, InstallsAllOrNothing) {
   EXPECT_EQ(refusal({}), "(no error)");
 
   for (int step = 0;; ++step) {
-    const auto entries = mount->publish_batch(batch_of(mount, {"a", "bbb", "cccc"}), {.context = failing_from(step)});
+    const auto entries =
+        mount->publish_batch(batch_of(mount, {"a", "bbb", "cccc"}), {.context = failing_from(step)});
     if (entries) break;
     ASSERT_EQ(error_of(entries), "EIO: injected");
     ASSERT_EQ(mount.usage(), before);
@@ -193,7 +216,8 @@ TEST(PublishBatch, ReusesTheBytesOfAFileOnlyIfAllItsNamesGo) {
 
 TEST(PublishSymlink, ReplacesAndBacksUpWithinTheInodeLimit) {
   const Mount mount({.max_inodes = 3});
-  const auto publish_link = [&](std::string_view name, std::string_view target, const PublicationRequest& request) {
+  const auto publish_link = [&](std::string_view name, std::string_view target,
+                                const PublicationRequest& request) {
     const Result<LookupEntry> link = mount->publish_symlink(mount.root, name, target, request);
     return link ? mount.dump() : error_of(link);
   };
@@ -205,11 +229,13 @@ TEST(PublishSymlink, ReplacesAndBacksUpWithinTheInodeLimit) {
   EXPECT_EQ(publish_link("l", "three", {.receipt = mount.snapshot("l")}), "bak->one l->three");
 
   const BackupSpec second{.parent = mount.root, .name = "bak2"};
-  EXPECT_EQ(publish_link("l", "x", {.receipt = mount.snapshot("l"), .backup = second}), "ENOSPC: backup inode limit exceeded");
+  EXPECT_EQ(publish_link("l", "x", {.receipt = mount.snapshot("l"), .backup = second}),
+            "ENOSPC: backup inode limit exceeded");
   EXPECT_EQ(publish_link("m", "x", {}), no_inode_text);
   EXPECT_EQ(publish_link("m", "four", {.size_limit = 3}), "EFBIG: symlink target exceeds publication limit");
   EXPECT_EQ(publish_link("m", "", {}), "EINVAL: invalid symlink target");
-  EXPECT_EQ(publish_link("m", "x", {.register_cleanup = true}), "ENOTSUP: symlink publication option unavailable");
+  EXPECT_EQ(publish_link("m", "x", {.register_cleanup = true}),
+            "ENOTSUP: symlink publication option unavailable");
 }
 
 }  // namespace

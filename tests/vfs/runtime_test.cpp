@@ -17,7 +17,8 @@ std::string resolve(const Mount& mount, std::string_view path, const PathResolut
 
 TEST(PathExpansion, WalksDotsAndLinksAndHoldsNothingAfterwards) {
   const Mount mount;
-  mount.populate("a/ a/b/ a/f=x a/up->.. abs->/a/b rel->a/f slash->a/f/ self->self p->q q->p gone->a/new locked/");
+  mount.populate(
+      "a/ a/b/ a/f=x a/up->.. abs->/a/b rel->a/f slash->a/f/ self->self p->q q->p gone->a/new locked/");
   mount.chmod("/locked", 0600);
   const FileSystemUsage before = mount.usage();
   const Table cases = {
@@ -44,7 +45,8 @@ TEST(PathExpansion, WalksDotsAndLinksAndHoldsNothingAfterwards) {
   };
   for (const auto& [path, expected] : cases) EXPECT_EQ(resolve(mount, path), expected) << path;
 
-  const Table creations = {{"a/new", "/a/new"}, {"gone", "/a/new"}, {"a/new/", missing_text}, {"no/new", missing_text}};
+  const Table creations = {
+      {"a/new", "/a/new"}, {"gone", "/a/new"}, {"a/new/", missing_text}, {"no/new", missing_text}};
   for (const auto& [path, expected] : creations) {
     EXPECT_EQ(resolve(mount, path, {}, ExpansionMode::MayCreate), expected) << path;
   }
@@ -93,7 +95,9 @@ TEST(Input, HonoursRangesAndLimits) {
       {"f", {.offset = max_file_offset + 1}, "EINVAL: offset exceeds signed off_t"},
       {"f", {.resolution = {.operation = cancelled_context()}}, cancelled_text},
       {"empty", {.byte_limit = 0}, ""},
-      {"l", {.resolution = {.final_link = FinalLink::DoNotFollow}}, "ELOOP: cannot open an unfollowed symlink"},
+      {"l",
+       {.resolution = {.final_link = FinalLink::DoNotFollow}},
+       "ELOOP: cannot open an unfollowed symlink"},
       {"/", {}, "EISDIR: cannot read directory bytes"},
       {"/dev", {}, "EISDIR: cannot open device directory"},
       {"/dev/null", {}, ""},
@@ -109,7 +113,8 @@ TEST(Input, HonoursRangesAndLimits) {
 TEST(Input, ARangeIsBoundedByItsOwnSizeAndFrozenAtOpening) {
   const Mount mount;
   mount.populate("f=0123456789");
-  InputReader reader = must(InputReader::open(*mount, "f", {.byte_limit = 4, .offset = 2, .end = 6}, ReadScope::Range));
+  InputReader reader =
+      must(InputReader::open(*mount, "f", {.byte_limit = 4, .offset = 2, .end = 6}, ReadScope::Range));
   EXPECT_EQ(as_text(must(reader.read_range(3))), "234");
   ASSERT_OK(mount.write("f", "other"));
   EXPECT_EQ(as_text(must(reader.read_range(3))), "5");
@@ -136,7 +141,9 @@ TEST(Output, FollowsItsDisposition) {
       {"no/g", {}, missing_text},
       {"g", {.mode = 010000}, "EINVAL: invalid output mode"},
       {"g", {.own = true}, "EINVAL: invalid output acquisition options"},
-      {"g", {.write_access = false, .resolution = {.operation = cancelled_context()}}, "EINVAL: output requires write access"},
+      {"g",
+       {.write_access = false, .resolution = {.operation = cancelled_context()}},
+       "EINVAL: output requires write access"},
   };
   for (const auto& [path, options, expected] : cases) {
     const Mount mount;
@@ -154,13 +161,16 @@ TEST(Output, OnlyANewFileThatGotNoByteOrALeasedOneGoesForLackOfSpace) {
   full.populate("old=abc");
   const FileSystemUsage before = full.usage();
   EXPECT_EQ(error_of(full.write("new", "x")), no_space);
-  EXPECT_EQ(error_of(full.write("old", "x", {Disposition::Append})), "ENOSPC: file system byte budget exceeded");
+  EXPECT_EQ(error_of(full.write("old", "x", {Disposition::Append})),
+            "ENOSPC: file system byte budget exceeded");
   EXPECT_EQ(full.usage(), before);
   EXPECT_EQ(error_of(full.write("old", "abcd")), no_space);
   EXPECT_EQ(full.dump(), "old=");
 
   const Mount one_chunk({.max_total_bytes = 65'536});
-  EXPECT_EQ(error_of(one_chunk.write("leased", two_chunks, {.disposition = Disposition::Exclusive, .own = true})), no_space);
+  EXPECT_EQ(
+      error_of(one_chunk.write("leased", two_chunks, {.disposition = Disposition::Exclusive, .own = true})),
+      no_space);
   EXPECT_EQ(one_chunk.dump(), "");
   EXPECT_EQ(error_of(one_chunk.write("partial", two_chunks)), no_space);
   EXPECT_EQ(one_chunk.stat("partial").size, 65'536);
@@ -236,9 +246,15 @@ TEST(Runtime, AFailureAtAnyStepLeavesNoHandleLookupOrStrayCharge) {
   const Operation operations[] = {
       [](auto& mount, auto& context) { return mount.write("l/new", "text", {.resolution = context}); },
       [](auto& mount, auto& context) { return mount.write("l/f", "text", {.resolution = context}); },
-      [](auto& mount, auto& context) { return mount.write("l/f", "text", {Disposition::Append, {}, false, true, true, context}); },
-      [](auto& mount, auto& context) { return mount.write("d/new", "text", {Disposition::Exclusive, {}, true, false, true, context}); },
-      [](auto& mount, auto& context) { return remove_path_blocking(*mount, "l/../d", {.recursive = true, .resolution = context}); },
+      [](auto& mount, auto& context) {
+        return mount.write("l/f", "text", {Disposition::Append, {}, false, true, true, context});
+      },
+      [](auto& mount, auto& context) {
+        return mount.write("d/new", "text", {Disposition::Exclusive, {}, true, false, true, context});
+      },
+      [](auto& mount, auto& context) {
+        return remove_path_blocking(*mount, "l/../d", {.recursive = true, .resolution = context});
+      },
       [](auto& mount, auto& context) -> Status {
         TRY(read_file_blocking(*mount, "l/f", {.chunk_size = 2, .resolution = context}));
         TRY(read_file_blocking(*mount, "/dev/null", {.resolution = context}));
@@ -264,8 +280,12 @@ class Faulty : public MemoryFileSystem {
  public:
   Faulty() : MemoryFileSystem(must(new_memory_file_system({}))) {}
 
-  Result<HandleRef> open_snapshot(InodeRef, const OperationContext&) override { return fail("ENOTSUP: none"); }
-  Result<HandleFeatures> handle_features(InodeRef, HandleRef, const OperationContext&) override { return features; }
+  Result<HandleRef> open_snapshot(InodeRef, const OperationContext&) override {
+    return fail("ENOTSUP: none");
+  }
+  Result<HandleFeatures> handle_features(InodeRef, HandleRef, const OperationContext&) override {
+    return features;
+  }
 
   Status forget(InodeRef inode, std::uint64_t count) override {
     return cleanup_fails ? fail("EIO: forget") : MemoryFileSystem::forget(inode, count);
@@ -275,7 +295,8 @@ class Faulty : public MemoryFileSystem {
   }
   Result<std::uint64_t> write(InodeRef inode, HandleRef handle, std::uint64_t offset, ByteView data,
                               const MutationRequest& mutation) override {
-    return MemoryFileSystem::write(inode, handle, offset, data.first(std::min(data.size(), write_cap)), mutation);
+    return MemoryFileSystem::write(inode, handle, offset, data.first(std::min(data.size(), write_cap)),
+                                   mutation);
   }
   Result<std::optional<RemoveReply>> rmdir(InodeRef, std::string_view, const RemoveRequest&) override {
     return fail("ENOTEMPTY: for ever");
@@ -307,10 +328,12 @@ TEST(Runtime, JoinsCleanupFailuresToTheFirstFailure) {
   mount.populate("d/ d/e/ f=x");
   faulty->cleanup_fails = true;
   EXPECT_EQ(mount.read("d/e/no"),
-            "ENOENT: missing entry; lookup cleanup also failed: EIO: forget; additional lookup cleanup failure: EIO: forget");
+            "ENOENT: missing entry; lookup cleanup also failed: EIO: forget; additional lookup cleanup "
+            "failure: EIO: forget");
   EXPECT_EQ(mount.read("f", {.byte_limit = 1}), "EIO: release; file cleanup failed: EIO: forget");
-  EXPECT_EQ(mount.read("f", {.byte_limit = 0}),
-            "EFBIG: read byte limit exceeded; file cleanup failed: EIO: release; file cleanup failed: EIO: forget");
+  EXPECT_EQ(
+      mount.read("f", {.byte_limit = 0}),
+      "EFBIG: read byte limit exceeded; file cleanup failed: EIO: release; file cleanup failed: EIO: forget");
 }
 
 TEST(CommandFiles, ChargeOutputBeforeTouchingTheFile) {
@@ -328,8 +351,10 @@ TEST(CommandFiles, BoundPathsOperationsAndInput) {
   mount.populate("d/ l->d fits=123 large=1234");
   ExecutionBudget budget({.max_file_system_operations = 4, .max_path_components = 2}, 60'000);
   EXPECT_EQ(must(prepare_output_path(*mount, budget, "///l//")).kind, NodeKind::Directory);
-  EXPECT_EQ(error_of(prepare_output_path(*mount, budget, "/a/b/c")), "ENAMETOOLONG: name too long, resolve '/a/b/c'");
-  EXPECT_EQ(error_of(write_output_limited(*mount, budget, "/\uE0FF", {})), "ENOTSUP: memory names must be UTF-8");
+  EXPECT_EQ(error_of(prepare_output_path(*mount, budget, "/a/b/c")),
+            "ENAMETOOLONG: name too long, resolve '/a/b/c'");
+  EXPECT_EQ(error_of(write_output_limited(*mount, budget, "/\uE0FF", {})),
+            "ENOTSUP: memory names must be UTF-8");
   EXPECT_EQ(error_of(read_input_limited(*mount, budget, "/l", FinalLink::DoNotFollow)),
             "ELOOP: cannot open an unfollowed symlink");
   EXPECT_EQ(error_of(prepare_output_path(*mount, budget, "/")),

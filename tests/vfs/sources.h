@@ -27,7 +27,9 @@ class ScriptedSource : public ContentSource {
     return chunk;
   }
 
-  Status finish(CancellationToken& interrupt) override { return on_finish_ ? on_finish_(interrupt) : Status(); }
+  Status finish(CancellationToken& interrupt) override {
+    return on_finish_ ? on_finish_(interrupt) : Status();
+  }
 
  private:
   std::deque<std::string> chunks_;

@@ -28,7 +28,8 @@ TEST(EscapedBytes, AnyBytesComeBackFromValidText) {
   std::mt19937 random(1);
   for (int round = 0; round < 20'000; ++round) {
     std::string bytes(random() % 9, '\0');
-    for (char& byte : bytes) byte = random() % 4 == 0 ? static_cast<char>(random()) : delicate[random() % delicate.size()];
+    for (char& byte : bytes)
+      byte = random() % 4 == 0 ? static_cast<char>(random()) : delicate[random() % delicate.size()];
     const std::string text = encode_escaped_bytes(bytes);
     ASSERT_TRUE(is_valid_utf8(text));
     ASSERT_EQ(decode_escaped_bytes(text), bytes);

@@ -13,22 +13,28 @@ void rename_in_root(const Mount& mount, std::string_view from, std::string_view 
   must(mount->rename(mount.root, from, mount.root, to, {}));
 }
 
-void remove_all(const Mount& mount, std::string_view path) { must(remove_path_blocking(*mount, path, {.recursive = true})); }
+void remove_all(const Mount& mount, std::string_view path) {
+  must(remove_path_blocking(*mount, path, {.recursive = true}));
+}
 
 TEST(Preconditions, NoticeExactlyTheChangesThatTheyAreAbout) {
   struct Case {
     Change change;
     std::string_view entry, binding, inode, guard, ancestor;
   };
-  constexpr std::string_view rebound = "EAGAIN: observed binding changed", detached = "EAGAIN: observed directory detached",
-                             denied = "EACCES: observed parent search denied", inode = "EAGAIN: observed inode changed",
-                             guard = "EAGAIN: guarded entry changed", parent = "EAGAIN: guarded parent changed",
+  constexpr std::string_view rebound = "EAGAIN: observed binding changed",
+                             detached = "EAGAIN: observed directory detached",
+                             denied = "EACCES: observed parent search denied",
+                             inode = "EAGAIN: observed inode changed",
+                             guard = "EAGAIN: guarded entry changed",
+                             parent = "EAGAIN: guarded parent changed",
                              guard_denied = "EACCES: guarded parent search denied";
   const Case cases[] = {
       {[](auto& m) { m.populate("d/other=x"); }, fine, fine, fine, fine, fine},
       {[](auto& m) { rename_in_root(m, "d", "e"); }, fine, fine, fine, fine, fine},
       {[](auto& m) { m.populate("d/f=new"); }, rebound, fine, inode, guard, fine},
-      {[](auto& m) { remove_all(m, "d/f"), m.populate("d/f=x"); }, rebound, rebound, inode, guard, "EAGAIN: retained ancestor moved"},
+      {[](auto& m) { remove_all(m, "d/f"), m.populate("d/f=x"); }, rebound, rebound, inode, guard,
+       "EAGAIN: retained ancestor moved"},
       {[](auto& m) { remove_all(m, "d"); }, detached, detached, inode, parent, parent},
       {[](auto& m) { m.chmod("d", 0600); }, denied, denied, fine, guard_denied, guard_denied},
   };
@@ -46,8 +52,10 @@ TEST(Preconditions, NoticeExactlyTheChangesThatTheyAreAbout) {
     };
     expected.change(mount);
     std::vector<std::string> outcomes;
-    for (const MutationRequest& request : requests) outcomes.push_back(error_of(mount->verify_observations(request)));
-    EXPECT_THAT(outcomes, testing::ElementsAre(expected.entry, expected.binding, expected.inode, expected.guard, expected.ancestor));
+    for (const MutationRequest& request : requests)
+      outcomes.push_back(error_of(mount->verify_observations(request)));
+    EXPECT_THAT(outcomes, testing::ElementsAre(expected.entry, expected.binding, expected.inode,
+                                               expected.guard, expected.ancestor));
   }
 }
 
@@ -58,7 +66,8 @@ TEST(Preconditions, AnObservationHoldsBackEveryMutationOfAnotherFileSystem) {
   const InodeRef root = mount.root;
   const InodeRef file = mount.hold("f");
   const HandleRef handle = mount.open(file);
-  const MutationRequest stale{.observations = {must(observed->observe_binding(RequestGuard{observed.root, "lock"}))}};
+  const MutationRequest stale{
+      .observations = {must(observed->observe_binding(RequestGuard{observed.root, "lock"}))}};
   EXPECT_OK(mount->verify_observations(stale));
   observed.populate("lock=");
 
@@ -76,7 +85,8 @@ TEST(Preconditions, AnObservationHoldsBackEveryMutationOfAnotherFileSystem) {
       error_of(mount->rename(root, "f", root, "new", {.mutation = stale})),
       error_of(mount->unlink(root, "f", {.mutation = stale})),
       error_of(mount->remove_tree(root, "d", {mount.snapshot("d"), stale})),
-      error_of(must(mount->create_tree_cleanup(root, "d", mount.hold("d"), {}))->cleanup(stale.observations, {})),
+      error_of(
+          must(mount->create_tree_cleanup(root, "d", mount.hold("d"), {}))->cleanup(stale.observations, {})),
   };
   EXPECT_THAT(outcomes, testing::Each("EAGAIN: observed binding changed"));
   EXPECT_EQ(mount.dump(), "d/ f=x");
@@ -90,8 +100,10 @@ TEST(CleanupLease, RemovesOnlyWhatIsStillExactlyItsOwn) {
       {[](auto& m) { rename_in_root(m, "d", "e"); }, fine, "e/"},
       {[](auto& m) { m.populate("d/f=theirs"); }, "EAGAIN: owned output revision changed", "d/ d/f=theirs"},
       {[](auto& m) { remove_all(m, "d/f"); }, "EAGAIN: cleanup entry removed", "d/"},
-      {[](auto& m) { remove_all(m, "d/f"), m.populate("d/f=ours"); }, "EAGAIN: cleanup entry replaced", "d/ d/f=ours"},
-      {[](auto& m) { remove_all(m, "d"), m.populate("d/ d/f=ours"); }, "EAGAIN: cleanup parent detached", "d/ d/f=ours"},
+      {[](auto& m) { remove_all(m, "d/f"), m.populate("d/f=ours"); }, "EAGAIN: cleanup entry replaced",
+       "d/ d/f=ours"},
+      {[](auto& m) { remove_all(m, "d"), m.populate("d/ d/f=ours"); }, "EAGAIN: cleanup parent detached",
+       "d/ d/f=ours"},
       {[](auto& m) { m.chmod("d", 0500); }, "EACCES: cleanup parent mutation denied", "d/ d/f=ours"},
   };
   for (const auto& [change, outcome, left] : cases) {
@@ -112,7 +124,8 @@ TEST(CleanupLease, TheCreatingHandleStopsAtAForeignChange) {
   const auto [entry, handle, lease, outcome] = must(mount->create(mount.root, "f", {.cleanup_lease = true}));
   EXPECT_EQ(lease->debug_text(), fmt::format("MemoryTreeCleanup {{ id: {} }}", handle.number - 1));
   mount.populate("f=theirs");
-  EXPECT_EQ(error_of(mount->write(entry.inode, handle, 0, as_bytes("x"), {})), "EAGAIN: owned output changed");
+  EXPECT_EQ(error_of(mount->write(entry.inode, handle, 0, as_bytes("x"), {})),
+            "EAGAIN: owned output changed");
   EXPECT_EQ(error_of(mount->setattr(entry.inode, handle, {.size = 0}, {})), "EAGAIN: owned output changed");
 
   constexpr std::string_view not_live = "EAGAIN: foreign or retired cleanup lease";
@@ -149,15 +162,17 @@ TEST(ModeRestore, AppliesOnlyToAnUndisturbedDirectory) {
       {[](auto& m) { remove_all(m, "a/d"); }, fine, 040555},
       {[](auto& m) { m.chmod("a/d", 0750); }, "EAGAIN: restoration mode changed", 040750},
       {[](auto& m) { rename_in_root(m, "a", "b"); }, "EAGAIN: restoration ancestor removed", 040700},
-      {[](auto& m) { rename_in_root(m, "a", "b"), m.populate("a/"); }, "EAGAIN: restoration ancestor replaced", 040700},
+      {[](auto& m) { rename_in_root(m, "a", "b"), m.populate("a/"); },
+       "EAGAIN: restoration ancestor replaced", 040700},
       {[](auto& m) { m.chmod("/", 0600); }, "EACCES: restoration ancestor search denied", 040700},
   };
   for (const auto& [change, outcome, mode] : cases) {
     const Mount mount;
     mount.populate("a/");
     const RetainedAncestor ancestor{mount.root, "a", mount.hold("a")};
-    const MkdirReply made = must(mount->mkdir(
-        ancestor.node, "d", {.mode = 0700, .restore_mode = 0555, .mutation = {.retained_ancestors = {ancestor}}}));
+    const MkdirReply made = must(
+        mount->mkdir(ancestor.node, "d",
+                     {.mode = 0700, .restore_mode = 0555, .mutation = {.retained_ancestors = {ancestor}}}));
     change(mount);
     EXPECT_EQ(error_of(made.mode_restore->restore()), outcome);
     EXPECT_EQ(error_of(made.mode_restore->restore()), outcome);
@@ -169,7 +184,8 @@ TEST(Destroy, RestoresModesThenCarriesOutEveryOpenLeaseAndReportsTheFirstFailure
   const auto storage = must(new_memory_file_system({}));
   const Mount mount(mount_memory_file_system(storage));
   const Mount watcher(mount_memory_file_system(storage));
-  for (const char* name : {"changed", "removed", "open"}) ASSERT_OK(mount->create(mount.root, name, {.cleanup_lease = true}));
+  for (const char* name : {"changed", "removed", "open"})
+    ASSERT_OK(mount->create(mount.root, name, {.cleanup_lease = true}));
   ASSERT_OK(must(mount->create(mount.root, "kept", {.cleanup_lease = true})).lease->dismiss());
   // This tree can go only once its mode is restored.
   ASSERT_OK(mount->mkdir(mount.root, "d", {.mode = 0300, .restore_mode = 0700, .cleanup_lease = true}));
@@ -195,10 +211,13 @@ TEST(AtomicLink, ReplacesAndBacksUpAsAsked) {
     return error_of(linked);
   };
   const auto plainly = [](const Mount&) { return AtomicLinkRequest(); };
-  const auto replacing = [](std::string path) { return [=](const Mount& m) { return AtomicLinkRequest{m.snapshot(path)}; }; };
+  const auto replacing = [](std::string path) {
+    return [=](const Mount& m) { return AtomicLinkRequest{m.snapshot(path)}; };
+  };
   const auto backing_up = [](std::string parent, std::string name, bool expects_entry, bool move) {
     return [=](const Mount& m) {
-      BackupSpec backup{.parent = parent.empty() ? m.root : m.hold(parent), .name = name, .move_replaced = move};
+      BackupSpec backup{
+          .parent = parent.empty() ? m.root : m.hold(parent), .name = name, .move_replaced = move};
       if (expects_entry) backup.expected = m.snapshot(name);
       return AtomicLinkRequest{m.snapshot("dst"), backup};
     };
@@ -216,7 +235,8 @@ TEST(AtomicLink, ReplacesAndBacksUpAsAsked) {
   EXPECT_EQ(link("src", "dst", backing_up("", "dst", true, true)), "EINVAL: backup must be distinct");
   EXPECT_EQ(link("src", "dst", backing_up("", "bak", false, true)), "EEXIST: backup exists");
   EXPECT_EQ(link("src", "dst", backing_up("", "d", true, true)), "EISDIR: backup is a directory");
-  EXPECT_EQ(link("src", "dst", backing_up("", "src", true, true)), "EINVAL: backup would overwrite hardlink source");
+  EXPECT_EQ(link("src", "dst", backing_up("", "src", true, true)),
+            "EINVAL: backup would overwrite hardlink source");
 }
 
 TEST(AtomicLink, BringsBackAFileOnlyWhileItIsOpen) {
@@ -224,7 +244,8 @@ TEST(AtomicLink, BringsBackAFileOnlyWhileItIsOpen) {
   mount.populate("f=text");
   const InodeRef file = mount.hold("f");
   remove_all(mount, "f");
-  EXPECT_EQ(error_of(mount->atomic_link(file, mount.root, "g", {})), "ENOENT: cannot resurrect an unlinked file");
+  EXPECT_EQ(error_of(mount->atomic_link(file, mount.root, "g", {})),
+            "ENOENT: cannot resurrect an unlinked file");
   mount.open(file);
   EXPECT_EQ(must(mount->atomic_link(file, mount.root, "g", {})).attributes.link_count, 1);
   EXPECT_EQ(mount.dump(), "g=text");

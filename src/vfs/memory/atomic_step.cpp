@@ -65,13 +65,15 @@ Status validate_observation(const ObservedFact& fact) {
   return std::visit(validate, fact.claim);
 }
 
-Result<AtomicGuard> lock_and_validate_observations(MemoryStorage& acting, std::span<const Observation> observations,
+Result<AtomicGuard> lock_and_validate_observations(MemoryStorage& acting,
+                                                   std::span<const Observation> observations,
                                                    const OperationContext& context) {
   TRY(begin_operation(context));
   AtomicGuard guard = TRY(lock_storages(acting, observations));
   TRY(begin_operation(context));
   for (const Observation& observation : observations) {
-    if (observation.fact().observer_destroyed->is_cancelled()) return fail("EBADF: observed filesystem destroyed");
+    if (observation.fact().observer_destroyed->is_cancelled())
+      return fail("EBADF: observed filesystem destroyed");
     TRY(validate_observation(observation.fact()));
   }
   return guard;

@@ -50,7 +50,8 @@ class AtomicGuard {
 };
 
 // Tests the context both before and after it waits for the locks.
-Result<AtomicGuard> lock_and_validate_observations(MemoryStorage& acting, std::span<const Observation> observations,
+Result<AtomicGuard> lock_and_validate_observations(MemoryStorage& acting,
+                                                   std::span<const Observation> observations,
                                                    const OperationContext& context);
 
 // The observations of a backup follow those of the request.

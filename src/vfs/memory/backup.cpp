@@ -47,7 +47,8 @@ Result<std::optional<BackupTarget>> check_backup_target(const MemorySession& ses
 Result<std::optional<BackupPlan>> create_backup_inode(Tree& tree, const Slot& target,
                                                       const std::optional<BackupTarget>& backup) {
   if (!backup) return std::optional<BackupPlan>();
-  if (backup->slot.bound() == nullptr && tree.free_inodes() == 0) return fail("ENOSPC: backup inode limit exceeded");
+  if (backup->slot.bound() == nullptr && tree.free_inodes() == 0)
+    return fail("ENOSPC: backup inode limit exceeded");
   BackupPlan plan{.slot = backup->slot};
   if (!backup->move_replaced) plan.copy = TRY(copy_node(tree, *target.bound()));
   plan.name_charge = TRY(tree.reserve_node_charge(plan.slot));

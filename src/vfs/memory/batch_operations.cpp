@@ -18,7 +18,10 @@ struct PreparedFile {
 
 // As much of a request as checking and staging need.
 PublicationRequest request_of(const BatchPublication& file, const OperationContext& context) {
-  return {.receipt = file.receipt, .mode = file.mode, .size_limit = file.size_limit, .preconditions = {.context = context}};
+  return {.receipt = file.receipt,
+          .mode = file.mode,
+          .size_limit = file.size_limit,
+          .preconditions = {.context = context}};
 }
 
 Result<std::vector<Slot>> check_batch_publications(const MemorySession& session, const Tree& tree,
@@ -29,7 +32,9 @@ Result<std::vector<Slot>> check_batch_publications(const MemorySession& session,
   std::set<Slot> seen;
   for (const BatchPublication& file : files) {
     const PublicationRequest request = request_of(file, preconditions.context);
-    Slot slot = TRY(check_publication_target(session, tree, file.parent, file.name, request, PublicationPass::Final)).slot;
+    Slot slot =
+        TRY(check_publication_target(session, tree, file.parent, file.name, request, PublicationPass::Final))
+            .slot;
     if (!seen.insert(slot).second) return fail("EINVAL: duplicate batch publication destination");
     if (slot.bound() != slot.bound_file()) return fail("EINVAL: batch target must be a regular file");
     slots.push_back(std::move(slot));
@@ -39,7 +44,8 @@ Result<std::vector<Slot>> check_batch_publications(const MemorySession& session,
 
 // Does all that can fail.
 Result<std::vector<PreparedFile>> prepare_files(Tree& tree, const std::vector<BatchPublication>& files,
-                                                const std::vector<Slot>& slots, std::vector<Content> contents) {
+                                                const std::vector<Slot>& slots,
+                                                std::vector<Content> contents) {
   const std::uint64_t new_names = std::ranges::count(slots, nullptr, &Slot::bound);
   if (new_names > tree.free_inodes()) return fail("ENOSPC: batch inode limit exceeded");
   const std::uint64_t size = total_size(contents);
@@ -50,7 +56,8 @@ Result<std::vector<PreparedFile>> prepare_files(Tree& tree, const std::vector<Ba
     file->set_times(files[i].access_time, files[i].modification_time);
     prepared.push_back({std::move(file), std::move(name)});
   }
-  if (size > tree.free_bytes(batch_replaced_allowance(slots))) return fail("ENOSPC: batch byte limit exceeded");
+  if (size > tree.free_bytes(batch_replaced_allowance(slots)))
+    return fail("ENOSPC: batch byte limit exceeded");
   return prepared;
 }
 
@@ -63,14 +70,16 @@ Result<std::vector<LookupEntry>> MemoryFileSystem::publish_batch(std::vector<Bat
   std::vector<Content> contents;
   for (BatchPublication& file : files) {
     const PublicationRequest request = request_of(file, preconditions.context);
-    auto chunks = TRY(charge_publication_bytes(*storage_, destroyed_, request, reservation, std::move(file.source)));
+    auto chunks =
+        TRY(charge_publication_bytes(*storage_, destroyed_, request, reservation, std::move(file.source)));
     const auto tree = TRY(storage_->read_lock());
     contents.push_back(TRY(join_staged_chunks(tree->ledger(), std::move(chunks))));
   }
   return complete_batch(files, preconditions, std::move(contents));
 }
 
-Status MemoryFileSystem::begin_batch(const std::vector<BatchPublication>& files, const MutationRequest& preconditions,
+Status MemoryFileSystem::begin_batch(const std::vector<BatchPublication>& files,
+                                     const MutationRequest& preconditions,
                                      PublicationReservation& reservation) {
   const auto session = TRY(lock_session());
   const AtomicGuard tree = TRY(lock_and_validate_observations(*storage_, preconditions));

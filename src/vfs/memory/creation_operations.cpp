@@ -46,10 +46,12 @@ Result<std::vector<Slot>> ancestor_slots(const MemorySession& session, const Mut
 
 }  // namespace
 
-Result<CreateReply> MemoryFileSystem::create(InodeRef parent, std::string_view name, const CreateRequest& request) {
+Result<CreateReply> MemoryFileSystem::create(InodeRef parent, std::string_view name,
+                                             const CreateRequest& request) {
   const auto session = TRY(lock_session());
   const AtomicGuard tree = TRY(lock_and_validate_observations(*storage_, request.mutation));
-  const Slot slot = TRY(guard_device_namespace(*session, *tree, parent, name, request.mutation, NameUse::OpenOrCreate));
+  const Slot slot =
+      TRY(guard_device_namespace(*session, *tree, parent, name, request.mutation, NameUse::OpenOrCreate));
   TRY(check_entry_precondition(*session, slot.bound(), request.precondition));
   TRY(check_permission_bits(request.mode, "EINVAL: invalid creation mode"));
   CreateReply reply{.outcome = TRY(decide_outcome(slot.bound(), request))};
@@ -88,11 +90,12 @@ Result<AnonymousFile> MemoryFileSystem::create_anonymous(InodeRef directory, std
   file->born_anonymous = true;
   file->nameless_slot.set(1);
   const LookupEntry entry = TRY(session->register_lookup(*file));
-  return AnonymousFile{
-      entry, session->add_handle(FileHandle{entry.inode.number, file.get(), AccessMode::ReadWrite, std::move(charge)})};
+  return AnonymousFile{entry, session->add_handle(FileHandle{entry.inode.number, file.get(),
+                                                             AccessMode::ReadWrite, std::move(charge)})};
 }
 
-Result<MkdirReply> MemoryFileSystem::mkdir(InodeRef parent, std::string_view name, const MkdirRequest& request) {
+Result<MkdirReply> MemoryFileSystem::mkdir(InodeRef parent, std::string_view name,
+                                           const MkdirRequest& request) {
   const auto session = TRY(lock_session());
   const AtomicGuard tree = TRY(lock_and_validate_observations(*storage_, request.mutation));
   const Slot slot = TRY(guard_device_namespace(*session, *tree, parent, name, request.mutation));
@@ -111,8 +114,8 @@ Result<MkdirReply> MemoryFileSystem::mkdir(InodeRef parent, std::string_view nam
   if (cleanups) reply.cleanup = lease_entry(*session, **cleanups, slot, nullptr);
   if (mode_restores) {
     const std::uint64_t id = session->next_number();
-    const auto lease =
-        std::make_shared<MemoryModeRestore>(id, storage_, mode_restores_, *directory, ancestors, *request.restore_mode);
+    const auto lease = std::make_shared<MemoryModeRestore>(id, storage_, mode_restores_, *directory,
+                                                           ancestors, *request.restore_mode);
     (*mode_restores)->emplace(id, lease);
     reply.mode_restore = lease;
   }

@@ -27,8 +27,8 @@ constexpr std::array<DeviceName, 5> device_names = {{
     {"full", DeviceType::Full},
 }};
 
-void add_device_entry(Directory& parent, std::string_view name, std::shared_ptr<Node> node, NodeIdentity identity,
-                      std::uint32_t mode) {
+void add_device_entry(Directory& parent, std::string_view name, std::shared_ptr<Node> node,
+                      NodeIdentity identity, std::uint32_t mode) {
   node->identity = identity;
   node->mode = mode;
   node->names = 1;
@@ -68,7 +68,8 @@ void add_device_directory(Directory& root, std::uint64_t device_storage_id) {
   directory->parent = &root;
   directory->name = "dev";
   std::uint64_t number = 1;
-  add_device_entry(root, directory->name, directory, {device_storage_id, number}, mode_bits::directory | 0755);
+  add_device_entry(root, directory->name, directory, {device_storage_id, number},
+                   mode_bits::directory | 0755);
   for (const auto& [name, type] : device_names) {
     add_device_entry(*directory, name, std::make_shared<Device>(type), {device_storage_id, ++number},
                      mode_bits::character_device | 0666);

@@ -29,7 +29,8 @@ Result<HandleRef> MemoryFileSystem::opendir(InodeRef inode, const OperationConte
   const Directory* directory = TRY(required(node->as<Directory>(), "ENOTDIR: expected a directory"));
   if (!directory->permits(mode_bits::read)) return fail("EACCES: directory read denied");
   LedgerReservation charge = TRY(tree->ledger().reserve_metadata_unit());
-  return session->add_handle(DirectoryHandle{inode.number, directory, directory->entry_changes, std::move(charge)});
+  return session->add_handle(
+      DirectoryHandle{inode.number, directory, directory->entry_changes, std::move(charge)});
 }
 
 Result<DirectoryListing> MemoryFileSystem::readdir(InodeRef inode, HandleRef handle, std::uint64_t cookie,

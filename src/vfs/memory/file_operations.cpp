@@ -35,7 +35,8 @@ Result<const FileHandle*> begin_handle_operation(MemorySession& session, InodeRe
   return open;
 }
 
-Result<Bytes> read_stored(MemoryStorage& storage, const FileHandle& handle, std::uint64_t offset, std::uint64_t size) {
+Result<Bytes> read_stored(MemoryStorage& storage, const FileHandle& handle, std::uint64_t offset,
+                          std::uint64_t size) {
   File* file = TRY(required(handle.node->as<File>(), "EISDIR: cannot read directory bytes"));
   if (size == 0) return Bytes();
   const auto tree = TRY(storage.write_lock());
@@ -56,7 +57,8 @@ Result<WriteOutcome> write_stored(Tree& tree, const FileHandle& handle, std::opt
 
 }  // namespace
 
-Result<HandleRef> MemoryFileSystem::open(InodeRef inode, const OpenRequest& request, const MutationRequest& mutation) {
+Result<HandleRef> MemoryFileSystem::open(InodeRef inode, const OpenRequest& request,
+                                         const MutationRequest& mutation) {
   const auto session = TRY(lock_session());
   Node* node = TRY(session->resolve_inode(inode));
   TRY(begin_operation(mutation.context));
@@ -98,7 +100,8 @@ Result<HandleFeatures> MemoryFileSystem::handle_features(InodeRef inode, HandleR
   };
 }
 
-Result<std::uint64_t> MemoryFileSystem::lseek(InodeRef inode, HandleRef handle, const OperationContext& context) {
+Result<std::uint64_t> MemoryFileSystem::lseek(InodeRef inode, HandleRef handle,
+                                              const OperationContext& context) {
   const auto session = TRY(lock_session());
   const FileHandle* open = TRY(begin_handle_operation(*session, inode, handle, context));
   if (open->snapshot) return open->snapshot->attributes.size;
@@ -127,8 +130,8 @@ Status MemoryFileSystem::release(InodeRef inode, HandleRef handle, bool) {
   return TRY(lock_session())->release_file_handle(inode, handle);
 }
 
-Result<Bytes> MemoryFileSystem::read(InodeRef inode, HandleRef handle, std::uint64_t offset, std::uint64_t size,
-                                     const OperationContext& context) {
+Result<Bytes> MemoryFileSystem::read(InodeRef inode, HandleRef handle, std::uint64_t offset,
+                                     std::uint64_t size, const OperationContext& context) {
   DeviceType device_type{};
   {
     const auto session = TRY(lock_session());
@@ -144,8 +147,9 @@ Result<Bytes> MemoryFileSystem::read(InodeRef inode, HandleRef handle, std::uint
   return read_device(device_type, size);
 }
 
-Result<WriteOutcome> MemoryFileSystem::write_data(InodeRef inode, HandleRef handle, std::optional<std::uint64_t> offset,
-                                                  ByteView data, const MutationRequest& mutation) {
+Result<WriteOutcome> MemoryFileSystem::write_data(InodeRef inode, HandleRef handle,
+                                                  std::optional<std::uint64_t> offset, ByteView data,
+                                                  const MutationRequest& mutation) {
   const auto session = TRY(lock_session());
   const FileHandle* open = TRY(begin_handle_operation(*session, inode, handle, mutation.context));
   if (open->access_mode == AccessMode::ReadOnly) return fail("EBADF: handle is not writable");
@@ -158,8 +162,8 @@ Result<WriteOutcome> MemoryFileSystem::write_data(InodeRef inode, HandleRef hand
   return WriteOutcome{.written = data.size()};
 }
 
-Result<std::uint64_t> MemoryFileSystem::write(InodeRef inode, HandleRef handle, std::uint64_t offset, ByteView data,
-                                              const MutationRequest& mutation) {
+Result<std::uint64_t> MemoryFileSystem::write(InodeRef inode, HandleRef handle, std::uint64_t offset,
+                                              ByteView data, const MutationRequest& mutation) {
   return TRY(write_data(inode, handle, offset, data, mutation)).written;
 }
 

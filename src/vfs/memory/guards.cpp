@@ -8,7 +8,8 @@ namespace {
 
 Result<Slot> resolve_guarded_name(const MemorySession& session, InodeRef parent, std::string_view name) {
   Result<Slot> slot = resolve_parent_and_name(session, parent, name);
-  if (failed_with(slot, "ENOENT:") || failed_with(slot, "ENOTDIR:")) return fail("EAGAIN: guarded parent changed");
+  if (failed_with(slot, "ENOENT:") || failed_with(slot, "ENOTDIR:"))
+    return fail("EAGAIN: guarded parent changed");
   return slot;
 }
 
@@ -53,7 +54,8 @@ Status check_request_guards(const MemorySession& session, const MutationRequest&
   for (const RequestGuard& guard : request.guards) {
     const Slot slot = TRY(resolve_guarded_name(session, guard.parent, guard.name));
     TRY(check_guarded_parent(slot));
-    if (!is_as_expected(guard.expected, slot.bound(), session.id())) return fail("EAGAIN: guarded entry changed");
+    if (!is_as_expected(guard.expected, slot.bound(), session.id()))
+      return fail("EAGAIN: guarded entry changed");
   }
   for (const RetainedAncestor& ancestor : request.retained_ancestors) {
     const Node* node = TRY(session.resolve_inode(ancestor.node));

@@ -37,8 +37,8 @@ enum class NameUse : std::uint8_t {
   OpenOrCreate,  // A name that is bound stays as it is, so its directory need not be writable.
 };
 
-// The gate of every operation that adds, removes or moves a name: it checks the request's guards, the parent's
-// permissions, the device namespace and, for a new name, the path limits.
+// The gate of every operation that adds, removes or moves a name: it checks the request's guards, the
+// parent's permissions, the device namespace and, for a new name, the path limits.
 Result<Slot> guard_device_namespace(const MemorySession& session, const Tree& tree, InodeRef parent,
                                     std::string_view name, const MutationRequest& request,
                                     NameUse use = NameUse::Mutate);

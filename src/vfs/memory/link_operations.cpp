@@ -10,7 +10,8 @@
 namespace vexa::vfs {
 namespace {
 
-Status check_linkable_name(const MemorySession& session, const Tree& tree, InodeRef parent, std::string_view name) {
+Status check_linkable_name(const MemorySession& session, const Tree& tree, InodeRef parent,
+                           std::string_view name) {
   const Slot slot = TRY(resolve_parent_and_name(session, parent, name));
   TRY(check_outside_device_namespace(slot, "ENOTSUP: device namespace hard links unavailable"));
   return tree.check_namespace_path_limit(slot.parent->child_extent(name));
@@ -27,7 +28,8 @@ Status check_link_source(const InodeEntry& source) {
 }
 
 // The files that the link deprives of their last name but that stay, and so keep counting as inodes.
-std::uint64_t count_orphans(const Node& source, const Slot& target, const std::optional<BackupTarget>& backup) {
+std::uint64_t count_orphans(const Node& source, const Slot& target,
+                            const std::optional<BackupTarget>& backup) {
   std::map<const File*, std::uint64_t> lost_names;
   if (backup) ++lost_names[backup->slot.bound_file()];
   if (!backup || !backup->move_replaced) ++lost_names[target.bound_file()];
@@ -54,8 +56,8 @@ Status install_link(Tree& tree, Node& source, const Slot& target, const std::opt
 
 }  // namespace
 
-Status MemoryFileSystem::link(InodeRef parent, std::string_view name, InodeRef new_parent, std::string_view new_name,
-                              const OperationContext& context) {
+Status MemoryFileSystem::link(InodeRef parent, std::string_view name, InodeRef new_parent,
+                              std::string_view new_name, const OperationContext& context) {
   TRY(begin_operation(context));
   const auto session = TRY(lock_session());
   const auto tree = TRY(storage_->read_lock());
@@ -68,7 +70,8 @@ Result<LookupEntry> MemoryFileSystem::atomic_link(InodeRef source, InodeRef pare
   const auto session = TRY(lock_session());
   const InodeEntry* entry = TRY(session->resolve_entry(source));
   Node& node = *entry->node;
-  const AtomicGuard tree = TRY(lock_and_validate_observations(*storage_, request.preconditions, request.backup));
+  const AtomicGuard tree =
+      TRY(lock_and_validate_observations(*storage_, request.preconditions, request.backup));
   const Slot target = TRY(guard_device_namespace(*session, *tree, parent, name, request.preconditions));
   TRY(check_link_source(*entry));
   TRY(check_entry_precondition(*session, target.bound(), request.destination));

@@ -39,7 +39,8 @@ Result<FileSystemUsage> MemoryFileSystem::usage() {
   const auto session = TRY(session_.lock(session_poisoned));
   const auto tree = TRY(storage_->read_lock());
   const LedgerAmount retained = tree->ledger().used();
-  return FileSystemUsage{tree->used_bytes(), retained.bytes, retained.units, tree->used_inodes(), session->usage()};
+  return FileSystemUsage{tree->used_bytes(), retained.bytes, retained.units, tree->used_inodes(),
+                         session->usage()};
 }
 
 std::optional<PathLimits> MemoryFileSystem::path_limits() {

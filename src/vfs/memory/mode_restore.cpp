@@ -4,7 +4,8 @@ namespace vexa::vfs {
 
 MemoryModeRestore::State::State(Directory& leased, const std::vector<Slot>& ancestor_slots)
     : directory(hold(leased)) {
-  for (const Slot& slot : ancestor_slots) ancestors.push_back({hold(*slot.parent), slot.name, slot.bound()->identity});
+  for (const Slot& slot : ancestor_slots)
+    ancestors.push_back({hold(*slot.parent), slot.name, slot.bound()->identity});
 }
 
 MemoryModeRestore::MemoryModeRestore(std::uint64_t id, std::shared_ptr<MemoryStorage> storage,
@@ -17,7 +18,9 @@ MemoryModeRestore::MemoryModeRestore(std::uint64_t id, std::shared_ptr<MemorySto
       restore_mode_(restore_mode),
       state_(directory, ancestors) {}
 
-std::string MemoryModeRestore::debug_text() const { return fmt::format("MemoryModeRestore {{ id: {} }}", id_); }
+std::string MemoryModeRestore::debug_text() const {
+  return fmt::format("MemoryModeRestore {{ id: {} }}", id_);
+}
 
 Status MemoryModeRestore::Ancestor::check_in_place() const {
   if (parent->is_detached()) return fail("EAGAIN: restoration ancestor detached");

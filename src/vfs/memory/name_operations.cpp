@@ -35,14 +35,16 @@ Status check_moved_paths(const Tree& tree, const Node& source, const Slot& desti
     pending.pop_back();
     TRY(tree.check_namespace_path_limit(extent));
     if (const auto* directory = node->as<Directory>()) {
-      for (const auto& [name, child] : directory->children) pending.emplace_back(child.node.get(), extent.with(name));
+      for (const auto& [name, child] : directory->children)
+        pending.emplace_back(child.node.get(), extent.with(name));
     }
   }
   return {};
 }
 
 Status move_entry(Tree& tree, const Slot& from, const Slot& to) {
-  // A name that is bound has its charge; otherwise the old one is adjusted, so that a move needs no second unit.
+  // A name that is bound has its charge; otherwise the old one is adjusted, so that a move needs no second
+  // unit.
   const std::uint64_t charge = name_charge(to.name);
   const bool is_new = to.bound() == nullptr;
   const std::uint64_t missing = is_new ? saturating_sub(charge, name_charge(from.name)) : 0;
@@ -87,17 +89,19 @@ Result<std::optional<RemoveReply>> MemoryFileSystem::rmdir(InodeRef parent, std:
   return remove_entry(parent, name, request, check_empty_directory);
 }
 
-Status MemoryFileSystem::remove_tree(InodeRef parent, std::string_view name, const TreeRemovalRequest& request) {
+Status MemoryFileSystem::remove_tree(InodeRef parent, std::string_view name,
+                                     const TreeRemovalRequest& request) {
   const auto session = TRY(lock_session());
   const AtomicGuard tree = TRY(lock_and_validate_observations(*storage_, request.mutation));
   const Slot slot = TRY(guard_device_namespace(*session, *tree, parent, name, request.mutation));
-  if (!snapshot_matches(request.expected, slot.bound(), id_)) return fail("EAGAIN: tree removal revision changed");
+  if (!snapshot_matches(request.expected, slot.bound(), id_))
+    return fail("EAGAIN: tree removal revision changed");
   if (!slot.bound()->is_directory()) return fail("ENOTDIR: expected a directory");
   return tree->remove_with_descendants(slot);
 }
 
-Status MemoryFileSystem::rename(InodeRef parent, std::string_view name, InodeRef new_parent, std::string_view new_name,
-                                const RenameRequest& request) {
+Status MemoryFileSystem::rename(InodeRef parent, std::string_view name, InodeRef new_parent,
+                                std::string_view new_name, const RenameRequest& request) {
   const auto session = TRY(lock_session());
   const AtomicGuard tree = TRY(lock_and_validate_observations(*storage_, request.mutation));
   const Slot from = TRY(guard_device_namespace(*session, *tree, parent, name, request.mutation));

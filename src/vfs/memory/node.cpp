@@ -108,7 +108,8 @@ bool snapshot_matches(const EntrySnapshot& snapshot, const Node* node, std::uint
   return node != nullptr && snapshot_of(*node, file_system_id) == snapshot;
 }
 
-bool is_as_expected(const std::optional<EntrySnapshot>& expected, const Node* node, std::uint64_t file_system_id) {
+bool is_as_expected(const std::optional<EntrySnapshot>& expected, const Node* node,
+                    std::uint64_t file_system_id) {
   return expected ? snapshot_matches(*expected, node, file_system_id) : node == nullptr;
 }
 

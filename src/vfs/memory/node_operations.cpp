@@ -73,7 +73,8 @@ Status apply_change(Tree& tree, const Target& target, const AttributeChange& cha
 
 }  // namespace
 
-Result<LookupEntry> MemoryFileSystem::lookup(InodeRef parent, std::string_view name, const OperationContext& context) {
+Result<LookupEntry> MemoryFileSystem::lookup(InodeRef parent, std::string_view name,
+                                             const OperationContext& context) {
   const auto session = TRY(lock_session());
   Node* node = TRY(session->resolve_inode(parent));
   TRY(begin_operation(context));
@@ -85,9 +86,12 @@ Result<LookupEntry> MemoryFileSystem::lookup(InodeRef parent, std::string_view n
   return session->register_lookup(*TRY(required(directory->find(name), "ENOENT: missing entry")));
 }
 
-Status MemoryFileSystem::forget(InodeRef inode, std::uint64_t count) { return TRY(lock_session())->forget(inode, count); }
+Status MemoryFileSystem::forget(InodeRef inode, std::uint64_t count) {
+  return TRY(lock_session())->forget(inode, count);
+}
 
-Result<std::optional<NodeIdentity>> MemoryFileSystem::inode_identity(InodeRef inode, const OperationContext& context) {
+Result<std::optional<NodeIdentity>> MemoryFileSystem::inode_identity(InodeRef inode,
+                                                                     const OperationContext& context) {
   const auto session = TRY(lock_session());
   TRY(begin_operation(context));
   return std::optional(TRY(session->resolve_inode(inode))->identity);
@@ -121,7 +125,8 @@ Result<NodeAttributes> MemoryFileSystem::getattr(InodeRef inode, std::optional<H
 }
 
 Result<NodeAttributes> MemoryFileSystem::setattr(InodeRef inode, std::optional<HandleRef> handle,
-                                                 const AttributeChange& change, const AttributeRequest& request) {
+                                                 const AttributeChange& change,
+                                                 const AttributeRequest& request) {
   const auto session = TRY(lock_session());
   const Target target = TRY(resolve_target(*session, inode, handle));
   const AtomicGuard tree = TRY(lock_and_validate_observations(*storage_, request.mutation));

@@ -21,9 +21,9 @@ enum class PublicationPass : std::uint8_t {
   Final,
 };
 
-Result<PublicationTarget> check_publication_target(const MemorySession& session, const Tree& tree, InodeRef parent,
-                                                   std::string_view name, const PublicationRequest& request,
-                                                   PublicationPass pass);
+Result<PublicationTarget> check_publication_target(const MemorySession& session, const Tree& tree,
+                                                   InodeRef parent, std::string_view name,
+                                                   const PublicationRequest& request, PublicationPass pass);
 
 // The used bytes that go away with the replaced content, so that the new content may have them.
 std::uint64_t replaced_content_allowance(const PublicationTarget& target, bool preserve_identity);

@@ -21,7 +21,8 @@ PinList pins_of(InodeRef parent, const PublicationRequest& request) {
 }
 
 std::uint64_t count_new_names(const PublicationTarget& target) {
-  return (target.slot.bound() == nullptr ? 1 : 0) + (target.backup && target.backup->slot.bound() == nullptr ? 1 : 0);
+  return (target.slot.bound() == nullptr ? 1 : 0) +
+         (target.backup && target.backup->slot.bound() == nullptr ? 1 : 0);
 }
 
 Status replace_content(const Slot& slot, Content content, const PublicationRequest& request) {
@@ -74,11 +75,14 @@ Result<PublishedFile> MemoryFileSystem::publish_file(InodeRef parent, std::strin
   return complete_publication(parent, name, request, reservation, std::move(chunks));
 }
 
-Status MemoryFileSystem::begin_publication(InodeRef parent, std::string_view name, const PublicationRequest& request,
+Status MemoryFileSystem::begin_publication(InodeRef parent, std::string_view name,
+                                           const PublicationRequest& request,
                                            PublicationReservation& reservation) {
   const auto session = TRY(lock_session());
-  const AtomicGuard tree = TRY(lock_and_validate_observations(*storage_, request.preconditions, request.backup));
-  const auto target = TRY(check_publication_target(*session, *tree, parent, name, request, PublicationPass::First));
+  const AtomicGuard tree =
+      TRY(lock_and_validate_observations(*storage_, request.preconditions, request.backup));
+  const auto target =
+      TRY(check_publication_target(*session, *tree, parent, name, request, PublicationPass::First));
   return reservation.reserve(*session, *tree, pins_of(parent, request),
                              request.reserve_capacity ? count_new_names(target) : 0,
                              replaced_content_allowance(target, request.preserve_identity));
@@ -89,9 +93,11 @@ Result<PublishedFile> MemoryFileSystem::complete_publication(InodeRef parent, st
                                                              PublicationReservation& reservation,
                                                              std::vector<Content> chunks) {
   const auto session = TRY(lock_session());
-  const AtomicGuard tree = TRY(lock_and_validate_observations(*storage_, request.preconditions, request.backup));
+  const AtomicGuard tree =
+      TRY(lock_and_validate_observations(*storage_, request.preconditions, request.backup));
   reservation.give_back_room();
-  const auto target = TRY(check_publication_target(*session, *tree, parent, name, request, PublicationPass::Final));
+  const auto target =
+      TRY(check_publication_target(*session, *tree, parent, name, request, PublicationPass::Final));
   const auto cleanups = TRY(cleanups_->lock_if(request.register_cleanup));
   TRY(install_file(*tree, target, std::move(chunks), request));
   for (const Slot& companion : target.companions) {
@@ -99,17 +105,21 @@ Result<PublishedFile> MemoryFileSystem::complete_publication(InodeRef parent, st
   }
   PublishedFile published{.entry = TRY(session->register_lookup(*target.slot.bound()))};
   if (cleanups) {
-    published.lease = lease_entry(*session, **cleanups, target.slot, std::make_shared<OwnedOutput>(target.slot));
+    published.lease =
+        lease_entry(*session, **cleanups, target.slot, std::make_shared<OwnedOutput>(target.slot));
   }
   return published;
 }
 
-Result<LookupEntry> MemoryFileSystem::publish_symlink(InodeRef parent, std::string_view name, std::string_view target,
+Result<LookupEntry> MemoryFileSystem::publish_symlink(InodeRef parent, std::string_view name,
+                                                      std::string_view target,
                                                       const PublicationRequest& request) {
   TRY(check_symlink_options(request));
   const auto session = TRY(lock_session());
-  const AtomicGuard tree = TRY(lock_and_validate_observations(*storage_, request.preconditions, request.backup));
-  const auto place = TRY(check_publication_target(*session, *tree, parent, name, request, PublicationPass::Final));
+  const AtomicGuard tree =
+      TRY(lock_and_validate_observations(*storage_, request.preconditions, request.backup));
+  const auto place =
+      TRY(check_publication_target(*session, *tree, parent, name, request, PublicationPass::Final));
   TRY(tree->check_symlink_target(target));
   if (target.size() > request.size_limit.value_or(unlimited)) {
     return fail("EFBIG: symlink target exceeds publication limit");

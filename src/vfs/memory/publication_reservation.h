@@ -22,8 +22,9 @@ class PinList {
   std::set<InodeRef> inodes_;
 };
 
-// What a publication holds while it has no lock: pins, room set aside, and a place among the publications that
-// `destroy` waits for. It locks the session when it is destroyed, so it must outlive the passes that use it.
+// What a publication holds while it has no lock: pins, room set aside, and a place among the publications
+// that `destroy` waits for. It locks the session when it is destroyed, so it must outlive the passes that use
+// it.
 class PublicationReservation {
  public:
   explicit PublicationReservation(GuardedSession& session) : session_(session) {}
@@ -32,7 +33,8 @@ class PublicationReservation {
   ~PublicationReservation();
 
   // Called once, and before the other two. All three need the storage write-locked.
-  Status reserve(MemorySession& session, Tree& tree, PinList pins, std::uint64_t inodes, std::uint64_t byte_allowance);
+  Status reserve(MemorySession& session, Tree& tree, PinList pins, std::uint64_t inodes,
+                 std::uint64_t byte_allowance);
 
   // Sets aside as much of `bytes` as the allowance does not cover.
   Status reserve_bytes(const Tree& tree, std::uint64_t bytes);

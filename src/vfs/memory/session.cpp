@@ -30,7 +30,9 @@ Result<const InodeEntry*> MemorySession::resolve_entry(InodeRef inode) const {
   return &found->second;
 }
 
-Result<Node*> MemorySession::resolve_inode(InodeRef inode) const { return TRY(resolve_entry(inode))->node.get(); }
+Result<Node*> MemorySession::resolve_inode(InodeRef inode) const {
+  return TRY(resolve_entry(inode))->node.get();
+}
 
 Result<LookupEntry> MemorySession::register_lookup(Node& node) {
   const auto [known, is_new] = numbers_.try_emplace(&node);
@@ -87,7 +89,8 @@ HandleRef MemorySession::add_handle(DirectoryHandle handle) {
 }
 
 Result<DirectoryHandle*> MemorySession::resolve_directory_handle(InodeRef inode, HandleRef handle) {
-  DirectoryHandle* const found = owns(inode, handle) ? find_handle(directory_handles_, inode, handle) : nullptr;
+  DirectoryHandle* const found =
+      owns(inode, handle) ? find_handle(directory_handles_, inode, handle) : nullptr;
   return required(found, "EBADF: invalid directory handle");
 }
 

@@ -50,8 +50,8 @@ Result<Content> stage_chunk(MemoryStorage& storage, const PublicationRequest& re
 }
 
 Result<std::vector<Content>> pull_chunks(MemoryStorage& storage, const Interruption& interruption,
-                                         const PublicationRequest& request, PublicationReservation& reservation,
-                                         ContentSource& source) {
+                                         const PublicationRequest& request,
+                                         PublicationReservation& reservation, ContentSource& source) {
   std::vector<Content> chunks;
   for (std::uint64_t received = 0;;) {
     TRY(interruption.check());

@@ -21,7 +21,8 @@ MemoryStorage::MemoryStorage(const MemoryLimits& limits, std::shared_ptr<MemoryL
 
 Result<std::shared_ptr<MemoryStorage>> new_memory_file_system(const MemoryLimits& limits) {
   if (limits.max_metadata_units == 0) return fail("EINVAL: metadata limit must admit the root inode");
-  auto ledger = std::make_shared<MemoryLedger>(LedgerAmount{limits.max_retained_bytes, limits.max_metadata_units});
+  auto ledger =
+      std::make_shared<MemoryLedger>(LedgerAmount{limits.max_retained_bytes, limits.max_metadata_units});
   LedgerReservation root_charge = TRY(ledger->reserve_metadata_unit());
   return std::make_shared<MemoryStorage>(limits, std::move(ledger), std::move(root_charge));
 }

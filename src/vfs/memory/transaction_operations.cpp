@@ -31,7 +31,9 @@ Result<Subject> subject_of(const MemorySession& session, const ObservationTarget
         const Node* child = TRY(session.resolve_inode(binding.node));
         return Subject{binding.parent, ObservedFact::NameLeadsTo{binding.name, child->identity}};
       },
-      [](const InodeState& state) -> Result<Subject> { return Subject{state.inode, state.expected}; },
+      [](const InodeState& state) -> Result<Subject> {
+        return Subject{state.inode, state.expected};
+      },
   };
   return std::visit(describe, target);
 }
@@ -65,13 +67,16 @@ Status MemoryFileSystem::verify_observations(const MutationRequest& mutation) {
 }
 
 std::shared_ptr<MemoryTreeCleanup> MemoryFileSystem::lease_entry(MemorySession& session,
-                                                                 CleanupRegistry::Leases& registry, const Slot& slot,
+                                                                 CleanupRegistry::Leases& registry,
+                                                                 const Slot& slot,
                                                                  std::shared_ptr<OwnedOutput> owned_output) {
   const std::uint64_t id = session.next_number();
-  return registry[id] = std::make_shared<MemoryTreeCleanup>(id, storage_, cleanups_, slot, std::move(owned_output));
+  return registry[id] =
+             std::make_shared<MemoryTreeCleanup>(id, storage_, cleanups_, slot, std::move(owned_output));
 }
 
-Result<std::shared_ptr<TreeCleanup>> MemoryFileSystem::create_tree_cleanup(InodeRef parent, std::string_view name,
+Result<std::shared_ptr<TreeCleanup>> MemoryFileSystem::create_tree_cleanup(InodeRef parent,
+                                                                           std::string_view name,
                                                                            InodeRef directory,
                                                                            const MutationRequest& mutation) {
   const auto session = TRY(lock_session());
@@ -84,7 +89,8 @@ Result<std::shared_ptr<TreeCleanup>> MemoryFileSystem::create_tree_cleanup(Inode
   return lease_entry(*session, *cleanups, slot, nullptr);
 }
 
-Status MemoryFileSystem::check_cleanup_lease(const TreeCleanup& lease, InodeRef inode, const OperationContext& context) {
+Status MemoryFileSystem::check_cleanup_lease(const TreeCleanup& lease, InodeRef inode,
+                                             const OperationContext& context) {
   TRY(begin_operation(context));
   const auto session = TRY(lock_session());
   const Node* node = TRY(session->resolve_inode(inode));

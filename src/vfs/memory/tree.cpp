@@ -153,7 +153,8 @@ Binding Tree::unbind(const Slot& slot) {
 Status Tree::remove_with_descendants(const Slot& slot) {
   std::vector<Directory*> directories = directories_from(*slot.bound());
   for (const Directory* directory : directories) {
-    if (!directory->children.empty() && !directory->permits(mode_bits::read | mode_bits::write | mode_bits::search)) {
+    if (!directory->children.empty() &&
+        !directory->permits(mode_bits::read | mode_bits::write | mode_bits::search)) {
       return fail("EACCES: permission denied");
     }
   }

@@ -5,7 +5,10 @@
 namespace vexa::vfs {
 
 OwnedOutput::OwnedOutput(const Slot& slot)
-    : parent(hold(*slot.parent)), name(slot.name), identity(slot.bound()->identity), revision(slot.bound()->revision) {}
+    : parent(hold(*slot.parent)),
+      name(slot.name),
+      identity(slot.bound()->identity),
+      revision(slot.bound()->revision) {}
 
 Status OwnedOutput::check_unchanged() const {
   if (parent->is_detached()) return fail("EAGAIN: owned output parent detached");
@@ -26,9 +29,12 @@ MemoryTreeCleanup::MemoryTreeCleanup(std::uint64_t id, std::shared_ptr<MemorySto
       identity_(slot.bound()->identity),
       state_(State{.parent = hold(*slot.parent), .owned_output = std::move(owned_output)}) {}
 
-std::string MemoryTreeCleanup::debug_text() const { return fmt::format("MemoryTreeCleanup {{ id: {} }}", id_); }
+std::string MemoryTreeCleanup::debug_text() const {
+  return fmt::format("MemoryTreeCleanup {{ id: {} }}", id_);
+}
 
-Status MemoryTreeCleanup::cleanup(std::span<const Observation> observations, const OperationContext& context) {
+Status MemoryTreeCleanup::cleanup(std::span<const Observation> observations,
+                                  const OperationContext& context) {
   const auto state = TRY(lock_state());
   if (state->dismissed) return fail("EBADF: cleanup already closed");
   if (state->outcome) return *state->outcome;

@@ -30,8 +30,9 @@ class MemoryTreeCleanup final : public TreeCleanup {
   static constexpr std::string_view registry_poisoned = "EIO: cleanup registry poisoned";
 
   // A lease on what is bound at `slot` now. Without `owned_output`, the entry may change and stay owned.
-  MemoryTreeCleanup(std::uint64_t id, std::shared_ptr<MemoryStorage> storage, std::weak_ptr<CleanupRegistry> registry,
-                    const Slot& slot, std::shared_ptr<OwnedOutput> owned_output);
+  MemoryTreeCleanup(std::uint64_t id, std::shared_ptr<MemoryStorage> storage,
+                    std::weak_ptr<CleanupRegistry> registry, const Slot& slot,
+                    std::shared_ptr<OwnedOutput> owned_output);
 
   std::string debug_text() const override;
   Status cleanup(std::span<const Observation> observations, const OperationContext& context) override;

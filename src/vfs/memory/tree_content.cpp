@@ -35,7 +35,8 @@ Status Tree::check_content_growth_room(const File& file, std::uint64_t new_size)
 
 std::uint64_t Tree::preferred_capacity(std::uint64_t old_size, std::uint64_t new_size) const {
   if (old_size == 0 && new_size >= least_stepped_write && new_size <= large_step) {
-    if (std::min({limits_.max_total_bytes, limits_.max_file_bytes, limits_.max_retained_bytes}) == unlimited) {
+    if (std::min({limits_.max_total_bytes, limits_.max_file_bytes, limits_.max_retained_bytes}) ==
+        unlimited) {
       return new_size <= small_step ? small_step : large_step;
     }
     const std::uint64_t free_memory = limits_.max_retained_bytes - ledger_->used().bytes;

@@ -12,7 +12,8 @@ Result<PathResolutionContext> begin_path_operation(ExecutionBudget& budget, std:
   TRY(budget.check_budget());
   TRY(budget.charge_filesystem_operation());
   TRY(check_path_argument(max_components, path));
-  return PathResolutionContext{.limits = {.max_components = max_components}, .operation = {.token = budget.token()}};
+  return PathResolutionContext{.limits = {.max_components = max_components},
+                               .operation = {.token = budget.token()}};
 }
 
 // The limit's text takes the place of the reader's; a clean-up failure that was joined to that stays.
@@ -24,7 +25,8 @@ Failure record_input_limit(ExecutionBudget& budget, std::string_view read_error)
 
 }  // namespace
 
-Result<NodeAttributes> prepare_output_path(FileSystem& file_system, ExecutionBudget& budget, std::string_view path) {
+Result<NodeAttributes> prepare_output_path(FileSystem& file_system, ExecutionBudget& budget,
+                                           std::string_view path) {
   const PathResolutionContext context = TRY(begin_path_operation(budget, path));
   PathExpansion expansion = TRY(expand_path(file_system, decode_escaped_bytes(path), context));
   TRY(expansion.lookups.forget_lookups());
@@ -37,13 +39,15 @@ Result<Bytes> read_input_limited(FileSystem& file_system, ExecutionBudget& budge
   options.resolution = TRY(begin_path_operation(budget, path));
   options.resolution.final_link = final_link;
   Result<Bytes> bytes = read_file_blocking(file_system, decode_escaped_bytes(path), options);
-  if (failed_with(bytes, "EFBIG: file exceeds read byte limit") || failed_with(bytes, "EFBIG: read byte limit exceeded")) {
+  if (failed_with(bytes, "EFBIG: file exceeds read byte limit") ||
+      failed_with(bytes, "EFBIG: read byte limit exceeded")) {
     return record_input_limit(budget, bytes.error().message);
   }
   return bytes;
 }
 
-Status write_output_limited(FileSystem& file_system, ExecutionBudget& budget, std::string_view path, ByteView data) {
+Status write_output_limited(FileSystem& file_system, ExecutionBudget& budget, std::string_view path,
+                            ByteView data) {
   const OutputOptions options{.resolution = TRY(begin_path_operation(budget, path))};
   TRY(budget.charge_output_bytes(data.size()));
   return write_file_blocking(file_system, decode_escaped_bytes(path), data, options);

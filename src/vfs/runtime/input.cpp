@@ -9,12 +9,14 @@ namespace {
 Status check_read_range(const ReadOptions& options) {
   TRY(begin_operation(options.resolution.operation));
   TRY(check_signed_offset(std::max(options.offset, options.end)));
-  if (options.end < options.offset || options.chunk_size == 0) return fail("EINVAL: invalid read range or chunk size");
+  if (options.end < options.offset || options.chunk_size == 0)
+    return fail("EINVAL: invalid read range or chunk size");
   return {};
 }
 
 // A handle on a range or a snapshot of a regular file; absent where the node or the file system has neither.
-Result<std::optional<HandleRef>> open_frozen(const PathExpansion& path, const ReadOptions& options, ReadScope scope) {
+Result<std::optional<HandleRef>> open_frozen(const PathExpansion& path, const ReadOptions& options,
+                                             ReadScope scope) {
   FileSystem& file_system = path.lookups.file_system();
   const OperationContext& context = options.resolution.operation;
   TRY(check_openable(path, context));
@@ -44,8 +46,8 @@ Status reserve_for_collection(Bytes& bytes, std::uint64_t size) {
 InputReader::InputReader(OpenedPath file, const ReadOptions& options)
     : file_(std::move(file)), options_(options), position_(options.offset) {}
 
-Result<InputReader> InputReader::open(FileSystem& file_system, std::string_view path, const ReadOptions& options,
-                                      ReadScope scope) {
+Result<InputReader> InputReader::open(FileSystem& file_system, std::string_view path,
+                                      const ReadOptions& options, ReadScope scope) {
   const OperationContext& context = options.resolution.operation;
   TRY(check_read_range(options));
   PathExpansion expansion = TRY(expand_path(file_system, path, options.resolution));
@@ -70,19 +72,23 @@ std::uint64_t InputReader::expected_size() const {
 
 // Refuses what the handle cannot honour before anything is read, and decides how to read.
 Status InputReader::plan(ReadScope scope, bool handle_serves_offsets) {
-  const HandleFeatures features = TRY(file_.features(options_.resolution.operation)).value_or(HandleFeatures());
+  const HandleFeatures features =
+      TRY(file_.features(options_.resolution.operation)).value_or(HandleFeatures());
   const bool is_whole = scope == ReadScope::WholeStream;
 
   if (options_.offset != 0 && !handle_serves_offsets && !features.positioned_reads) {
-    if (!features.seekable || !file_.is_regular_file()) return fail("ESPIPE: stream does not support positioned reads");
+    if (!features.seekable || !file_.is_regular_file())
+      return fail("ESPIPE: stream does not support positioned reads");
     if (options_.offset < options_.end) position_ = 0;  // The bytes before the offset are read and dropped.
   }
 
   const bool size_is_known = features.positioned_reads || (is_whole && features.seekable);
   const std::uint64_t size = is_whole ? file_.attributes().size : size_in_range();
-  if (size_is_known && size > options_.byte_limit.value_or(unlimited)) return fail("EFBIG: file exceeds read byte limit");
+  if (size_is_known && size > options_.byte_limit.value_or(unlimited))
+    return fail("EFBIG: file exceeds read byte limit");
 
-  chunk_size_ = options_.chunk_size.value_or(features.positioned_reads ? file_.preferred_chunk_size() : default_chunk_size);
+  chunk_size_ = options_.chunk_size.value_or(features.positioned_reads ? file_.preferred_chunk_size()
+                                                                       : default_chunk_size);
   bound_required_ = is_whole && !options_.byte_limit && !(file_.is_regular_file() && size_is_known);
   return {};
 }

@@ -7,7 +7,8 @@ namespace {
 
 constexpr std::uint64_t max_chunk_size = std::uint64_t{8} << 20;
 
-Result<HandleRef> open_entry(const PathExpansion& path, OpenRequest request, const OperationContext& context) {
+Result<HandleRef> open_entry(const PathExpansion& path, OpenRequest request,
+                             const OperationContext& context) {
   FileSystem& file_system = path.lookups.file_system();
   TRY(check_openable(path, context));
   TRY(check_synchronization(file_system, request.synchronize));
@@ -52,7 +53,8 @@ Status OpenedPath::close(bool failed) {
 
 Status check_openable(const PathExpansion& path, const OperationContext& context) {
   TRY(begin_operation(context));
-  if (path.entry->attributes.kind == NodeKind::Symlink) return fail("ELOOP: cannot open an unfollowed symlink");
+  if (path.entry->attributes.kind == NodeKind::Symlink)
+    return fail("ELOOP: cannot open an unfollowed symlink");
   return {};
 }
 
@@ -61,7 +63,8 @@ Status check_synchronization(const FileSystem& file_system, bool wanted) {
   return {};
 }
 
-Result<OpenedPath> open_resolved_node(PathExpansion path, OpenRequest request, const OperationContext& context) {
+Result<OpenedPath> open_resolved_node(PathExpansion path, OpenRequest request,
+                                      const OperationContext& context) {
   const Result<HandleRef> handle = open_entry(path, request, context);
   if (!handle) return path.lookups.abandon(handle.error());
   return adopt_handle(std::move(path), *handle, context);
@@ -69,7 +72,8 @@ Result<OpenedPath> open_resolved_node(PathExpansion path, OpenRequest request, c
 
 Result<OpenedPath> adopt_handle(PathExpansion path, HandleRef handle, const OperationContext& context) {
   OpenedPath file(std::move(path), handle);
-  if (const Status refreshed = refresh_attributes(file, context); !refreshed) return file.abandon(refreshed.error());
+  if (const Status refreshed = refresh_attributes(file, context); !refreshed)
+    return file.abandon(refreshed.error());
   return file;
 }
 

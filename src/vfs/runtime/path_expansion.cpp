@@ -6,11 +6,17 @@
 namespace vexa::vfs {
 namespace {
 
-// Walks one path. It adds its lookups and bindings to the result as it goes, so they are there after a failure too.
+// Walks one path. It adds its lookups and bindings to the result as it goes, so they are there after a
+// failure too.
 class PathWalk {
  public:
-  PathWalk(const PathResolutionContext& context, const PathLimits& limits, ExpansionMode mode, PathExpansion& result)
-      : file_system_(result.lookups.file_system()), context_(context), limits_(limits), mode_(mode), result_(result) {}
+  PathWalk(const PathResolutionContext& context, const PathLimits& limits, ExpansionMode mode,
+           PathExpansion& result)
+      : file_system_(result.lookups.file_system()),
+        context_(context),
+        limits_(limits),
+        mode_(mode),
+        result_(result) {}
 
   Status run(std::string_view path);
 
@@ -25,7 +31,9 @@ class PathWalk {
   Status begin() const { return begin_operation(context_.operation); }
   const LookupEntry& current() const { return stack_.back(); }
   bool at_directory() const { return current().attributes.kind == NodeKind::Directory; }
-  Status check_search() const { return file_system_.access(current().inode, access_mask::search, {}, context_.operation); }
+  Status check_search() const {
+    return file_system_.access(current().inode, access_mask::search, {}, context_.operation);
+  }
 
   Status enqueue(std::string_view path);
   Status step();
@@ -120,8 +128,8 @@ Status PathWalk::step_to_child(const std::string& name) {
 
 Status PathWalk::follow(InodeRef link, const std::string& name) {
   const InodeRef parent = current().inode;
-  const bool is_loop =
-      std::ranges::any_of(visits_, [&](const Visit& visit) { return visit.link == link && visit.parent == parent; });
+  const bool is_loop = std::ranges::any_of(
+      visits_, [&](const Visit& visit) { return visit.link == link && visit.parent == parent; });
   if (is_loop || followed_.size() >= limits_.max_symlink_hops) return fail("ELOOP: too many symbolic links");
   visits_.push_back({link, parent, queue_.size()});
   followed_.push_back(describe_link(name));
@@ -169,7 +177,8 @@ PathLimits effective_path_limits(FileSystem& file_system, const PathResolutionCo
   return {
       .max_bytes = std::min(own.max_bytes, context.limits.max_bytes),
       .max_components = std::min(own.max_components, context.limits.max_components),
-      .max_symlink_hops = std::min({own.max_symlink_hops, context.limits.max_symlink_hops, context.default_hop_limit}),
+      .max_symlink_hops =
+          std::min({own.max_symlink_hops, context.limits.max_symlink_hops, context.default_hop_limit}),
   };
 }
 

@@ -33,7 +33,8 @@ Result<std::vector<DirectoryEntry>> read_first_page(FileSystem& file_system, Ino
                                                     const OperationContext& context) {
   const HandleRef handle = TRY(file_system.opendir(directory, context));
   Result<DirectoryListing> listed = file_system.readdir(directory, handle, 0, page_size, context);
-  DirectoryListing page = TRY(merge_cleanup_error(std::move(listed), file_system.releasedir(directory, handle)));
+  DirectoryListing page =
+      TRY(merge_cleanup_error(std::move(listed), file_system.releasedir(directory, handle)));
   if (page.entries.size() > page_size || (page.entries.empty() && !page.end) ||
       !std::ranges::all_of(page.entries, is_name_component, &DirectoryEntry::name)) {
     return fail("EIO: invalid removal directory page");
@@ -72,7 +73,8 @@ class Removal {
 };
 
 Status Removal::run(InodeRef parent, const RemovalTarget& target) {
-  stack_.push_back({parent, std::string(target.name), LookupGuard(file_system_), options_.force, target.trailing_slash});
+  stack_.push_back(
+      {parent, std::string(target.name), LookupGuard(file_system_), options_.force, target.trailing_slash});
   Status outcome;
   while (outcome && !stack_.empty()) outcome = advance();
   for (; !stack_.empty(); stack_.pop_back()) {
@@ -126,14 +128,17 @@ Status Removal::start_emptying_pass(Item& directory) {
   directory.removed_before_last_pass = removed_;
   const InodeRef inode = directory.entry->inode;
   std::vector<DirectoryEntry> page = TRY(read_first_page(file_system_, inode, context_));
-  for (; !page.empty(); page.pop_back()) stack_.push_back({inode, std::move(page.back().name), LookupGuard(file_system_)});
+  for (; !page.empty(); page.pop_back())
+    stack_.push_back({inode, std::move(page.back().name), LookupGuard(file_system_)});
   return {};
 }
 
 Status remove_from(FileSystem& file_system, const LookupEntry& parent, const RemovalTarget& target,
                    const RemovalOptions& options) {
-  if (parent.attributes.kind != NodeKind::Directory) return fail("ENOTDIR: removal parent is not a directory");
-  if (!options.recursive || !options.tree_removal) return Removal(file_system, options).run(parent.inode, target);
+  if (parent.attributes.kind != NodeKind::Directory)
+    return fail("ENOTDIR: removal parent is not a directory");
+  if (!options.recursive || !options.tree_removal)
+    return Removal(file_system, options).run(parent.inode, target);
   Status outcome = file_system.remove_tree(parent.inode, target.name, *options.tree_removal);
   if (options.force && failed_with(outcome, "ENOENT:")) return begin_operation(options.resolution.operation);
   return outcome;
@@ -144,7 +149,8 @@ Status remove_from(FileSystem& file_system, const LookupEntry& parent, const Rem
 Status remove_path_blocking(FileSystem& file_system, std::string_view path, const RemovalOptions& options) {
   TRY(begin_operation(options.resolution.operation));
   if (options.force && path.empty()) return {};
-  const RemovalTarget target = TRY(parse_target(path, effective_path_limits(file_system, options.resolution)));
+  const RemovalTarget target =
+      TRY(parse_target(path, effective_path_limits(file_system, options.resolution)));
 
   PathResolutionContext context = options.resolution;
   context.final_link = FinalLink::Follow;
