@@ -6,6 +6,15 @@
 
 namespace vexa {
 
+// The eight bytes from `first` on, as a big-endian number. Bytes past the end read as zeros.
+inline std::uint64_t load_window(ByteView data, std::size_t first) {
+  if (first + 8 <= data.size()) [[likely]]
+    return load_be<std::uint64_t>(&data[first]);
+  std::uint64_t window = 0;
+  for (std::size_t i = first; i < first + 8; ++i) window = window << 8 | (i < data.size() ? data[i] : 0);
+  return window;
+}
+
 // Reads borrowed bytes bit by bit, the most significant first. Counts are at most 32.
 class BitReader {
  public:
@@ -17,15 +26,8 @@ class BitReader {
 
   // The next bits without consuming them. Bits past the end read as zeros.
   std::uint32_t peek(unsigned count) const {
-    const std::size_t first = position_ / 8;
-    std::uint64_t window = 0;
-    if (first + 8 <= data_.size()) [[likely]] {
-      window = load_be<std::uint64_t>(&data_[first]);
-    } else {
-      for (std::size_t i = first; i < first + 8; ++i)
-        window = window << 8 | (i < data_.size() ? data_[i] : 0);
-    }
-    return static_cast<std::uint32_t>(window << (position_ % 8) >> 32 >> (32 - count));
+    return static_cast<std::uint32_t>(load_window(data_, position_ / 8) << (position_ % 8) >> 32 >>
+                                      (32 - count));
   }
 
   // False, with nothing consumed, when fewer bits are left.
