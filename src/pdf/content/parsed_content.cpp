@@ -2,13 +2,10 @@
 
 #include <span>
 
-#include "pdf/reader/inline_image.h"
-#include "pdf/reader/parser.h"
+#include "pdf/reader/content_reader.h"
 
 namespace vexa::pdf {
 namespace {
-
-constexpr std::size_t max_operands = 64;
 
 struct Abbreviation {
   std::string_view brief;
@@ -40,12 +37,7 @@ PdfObject expand_value(std::string_view key, const PdfObject& value) {
   return value;
 }
 
-bool is_operator(const PdfObject& object) {
-  return object.as_token() != nullptr && !object.as_name() && !object.as_f64();
-}
-
-Result<std::unique_ptr<ContentImage>> read_content_image(PdfLexer& lexer, PdfBudget& budget) {
-  const InlineImage image = TRY(read_inline_image(lexer, budget));
+Result<std::unique_ptr<ContentImage>> expand_image(const InlineImage& image, PdfBudget& budget) {
   // Each key is looked for among those before it.
   TRY(budget.charge_working_memory(image.dictionary.size() * image.dictionary.size() / 1024));
   return std::make_unique<ContentImage>(ContentImage{expand_inline_image_dict(image.dictionary), image.data});
@@ -55,18 +47,10 @@ Result<std::unique_ptr<ContentImage>> read_content_image(PdfLexer& lexer, PdfBud
 
 Result<ParsedContent> parse_content(StreamData text, PdfBudget& budget) {
   ParsedContent content{.text = std::move(text)};
-  PdfLexer lexer(content.text.view());
-  Array operands;
-  for (lexer.skip_whitespace_and_comments(); !lexer.at_end(); lexer.skip_whitespace_and_comments()) {
-    PdfObject object = TRY(parse_object(lexer, budget));
-    if (!is_operator(object)) {
-      if (operands.size() == max_operands) return fail("too many operands");
-      operands.push_back(std::move(object));
-      continue;
-    }
-    ContentOperator op{.name = object.as_token()->text, .operands = std::exchange(operands, {})};
-    if (op.name == "BI") op.image = TRY(read_content_image(lexer, budget));
-    content.operators.push_back(std::move(op));
+  ContentReader reader(content.text.view(), budget);
+  while (std::optional<ContentOperation> operation = TRY(reader.next())) {
+    content.operators.push_back({std::move(operation->name), std::move(operation->operands)});
+    if (operation->image) content.operators.back().image = TRY(expand_image(*operation->image, budget));
   }
   return content;
 }

@@ -65,6 +65,13 @@ struct SecurityHandler;
 // has been passed, any read may fail.
 class PdfDocument {
  public:
+  // A document that holds no objects, for decoding streams that belong to no file.
+  static Result<PdfDocument> without_file(ReaderContext context) {
+    PdfDocument document{ByteView()};
+    TRY(document.adopt_context(std::move(context)));
+    return document;
+  }
+
   // The object, decrypted. One that the file does not hold is null (ISO 32000-1, 7.3.10); one that it holds
   // but that cannot be read fails. Every call parses and charges anew.
   Result<PdfObject> fetch_object(ObjectId id);

@@ -1,0 +1,26 @@
+#include "pdf/edit/classic_file.h"
+
+namespace vexa::pdf {
+
+Result<ClassicFileWriter> ClassicFileWriter::begin(std::string_view version, std::uint64_t limit) {
+  ClassicFileWriter writer(limit);
+  // The comment tells programs that the file is binary.
+  TRY(writer.file_.append(fmt::format("%PDF-{}\n%\xC2\x81\xC2\x81\xC2\x81\xC2\x81\n\n", version)));
+  return writer;
+}
+
+Status ClassicFileWriter::add_object(std::initializer_list<ByteView> pieces) {
+  table_rows_ += fmt::format("{:010} 00000 n \n", file_.size());
+  TRY(file_.append(fmt::format("{} 0 obj\n", ++count_)));
+  for (const ByteView piece : pieces) TRY(file_.append(piece));
+  return file_.append("\nendobj\n\n");
+}
+
+Result<Bytes> ClassicFileWriter::finish(std::string_view trailer_entries) && {
+  TRY(file_.append(fmt::format(
+      "xref\n0 {0}\n0000000000 65535 f \n{1}trailer\n<<\n/Size {0}\n{2}>>\n\nstartxref\n{3}\n%%EOF",
+      count_ + 1, table_rows_, trailer_entries, file_.size())));
+  return std::move(file_).take();
+}
+
+}  // namespace vexa::pdf
