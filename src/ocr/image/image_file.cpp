@@ -1,0 +1,35 @@
+#include "ocr/image/image_file.h"
+
+#include "ocr/image/formats/formats.h"
+#include "ocr/image/image_format.h"
+
+namespace vexa::ocr {
+
+Result<std::unique_ptr<ImageFile>> open_image(ByteView bytes) {
+  const GuessedFormat guess =
+      TRY(required(guess_image_format(bytes), "the image format could not be determined"));
+  switch (guess.format) {
+    case ImageFormat::png: return open_png(bytes);
+    case ImageFormat::jpeg: return open_jpeg(bytes);
+    case ImageFormat::webp: return open_webp(bytes);
+    case ImageFormat::tiff: return open_tiff(bytes);
+    case ImageFormat::bmp: return open_bmp(bytes);
+    case ImageFormat::pnm: return open_pnm(bytes);
+    case ImageFormat::other: break;
+  }
+  return fail("the image format {} is not supported", guess.name);
+}
+
+Result<ImageSize> read_image_dimensions(ByteView bytes) { return TRY(open_image(bytes))->size(); }
+
+Result<Image> decode_image(ByteView bytes, const DecodeLimits& limits) {
+  return TRY(open_image(bytes))->decode(limits);
+}
+
+Result<std::optional<Density>> detect_image_density(ByteView bytes) {
+  const auto file = open_image(bytes);
+  if (!file) return fail("Invalid input image: {}", file.error().message);
+  return (*file)->density();
+}
+
+}  // namespace vexa::ocr
