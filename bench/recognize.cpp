@@ -30,8 +30,8 @@ test::TextPage dense_page() {
 std::size_t bare_engine(const ocr::ImageView& image) {
   const ByteView model = ocr::builtin_english_model();
   tesseract::TessBaseAPI api;
-  api.Init(as_text(model).data(), model.size(), "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr, true,
-           nullptr);
+  api.Init(as_text(model).data(), model.size(), "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr,
+           true, nullptr);
   api.SetPageSegMode(tesseract::PSM_AUTO);
   api.SetImage(image.pixels.data(), image.size.width, image.size.height, bytes_per_pixel(image.layout),
                image.row_bytes());
@@ -52,7 +52,12 @@ int main() {
                                    .model = ocr::builtin_english_model(),
                                    .cancel_flag = std::make_shared<CancellationToken>()};
   bench::compare(
-      {.work = "recognize, dense 300-dpi PNG", .against = "the bare engine on its pixels", .at_most = 1.10, .rounds = 5},
-      [&] { return test::must(run_recognition_and_render({&file, 1}, request)).text.size(); },
+      {.work = "recognize, dense 300-dpi PNG",
+       .against = "the bare engine on its pixels",
+       .at_most = 1.10,
+       .rounds = 5},
+      [&] {
+        return test::must(run_recognition_and_render({&file, 1}, request)).text.size();
+      },
       [&] { return bare_engine(pixels.view()); });
 }

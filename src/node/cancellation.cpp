@@ -14,7 +14,8 @@ const napi_type_tag& cancellation_tag() {
 
 ocr::CancelFlag flag_of(napi_env env, napi_value value, std::string_view failure) {
   bool is_ours = false;
-  if (is_object(env, value)) check(napi_check_object_type_tag(env, value, &cancellation_tag(), &is_ours), failure);
+  if (is_object(env, value))
+    check(napi_check_object_type_tag(env, value, &cancellation_tag(), &is_ours), failure);
   check(is_ours ? napi_ok : napi_invalid_arg, failure);
   void* flag = nullptr;
   check(napi_unwrap(env, value, &flag), failure);
@@ -58,13 +59,15 @@ napi_value cancel(napi_env env, napi_callback_info call) {
 void register_cancellation_class(napi_env env, napi_value exports) {
   constexpr std::string_view failure = "Failed to register class `Cancellation`";
   napi_value constructor = nullptr;
-  check(napi_define_class(env, "Cancellation", NAPI_AUTO_LENGTH, construct, nullptr, 0, nullptr, &constructor),
-        failure);
+  check(
+      napi_define_class(env, "Cancellation", NAPI_AUTO_LENGTH, construct, nullptr, 0, nullptr, &constructor),
+      failure);
 
   // A method given to napi_define_class would answer a foreign receiver with the host's "Illegal invocation".
   napi_value prototype = nullptr;
   napi_property_descriptor method{.utf8name = "cancel", .attributes = napi_default_jsproperty};
-  check(napi_create_function(env, method.utf8name, NAPI_AUTO_LENGTH, cancel, nullptr, &method.value), failure);
+  check(napi_create_function(env, method.utf8name, NAPI_AUTO_LENGTH, cancel, nullptr, &method.value),
+        failure);
   check(napi_get_named_property(env, constructor, "prototype", &prototype), failure);
   check(napi_define_properties(env, prototype, 1, &method), failure);
   check(napi_set_named_property(env, exports, "Cancellation", constructor), failure);

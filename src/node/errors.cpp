@@ -8,10 +8,29 @@ namespace {
 
 // In the order of napi_status.
 constexpr std::string_view status_names[] = {
-    "Ok", "InvalidArg", "ObjectExpected", "StringExpected", "NameExpected", "FunctionExpected", "NumberExpected",
-    "BooleanExpected", "ArrayExpected", "GenericFailure", "PendingException", "Cancelled", "EscapeCalledTwice",
-    "HandleScopeMismatch", "CallbackScopeMismatch", "QueueFull", "Closing", "BigintExpected", "DateExpected",
-    "ArrayBufferExpected", "DetachableArraybufferExpected", "WouldDeadlock", "NoExternalBuffersAllowed",
+    "Ok",
+    "InvalidArg",
+    "ObjectExpected",
+    "StringExpected",
+    "NameExpected",
+    "FunctionExpected",
+    "NumberExpected",
+    "BooleanExpected",
+    "ArrayExpected",
+    "GenericFailure",
+    "PendingException",
+    "Cancelled",
+    "EscapeCalledTwice",
+    "HandleScopeMismatch",
+    "CallbackScopeMismatch",
+    "QueueFull",
+    "Closing",
+    "BigintExpected",
+    "DateExpected",
+    "ArrayBufferExpected",
+    "DetachableArraybufferExpected",
+    "WouldDeadlock",
+    "NoExternalBuffersAllowed",
 };
 
 napi_value new_error(napi_env env, napi_status status, std::string_view message) {

@@ -1,7 +1,7 @@
 // The one form of every error that reaches JavaScript: a message, and a `code` that names a Node-API status.
 //
-// Nearly every line of this folder is a host call that can fail with a status, so here alone failures travel as
-// C++ exceptions. None of them passes `guard`.
+// Nearly every line of this folder is a host call that can fail with a status, so here alone failures travel
+// as C++ exceptions. None of them passes `guard`.
 #pragma once
 
 #include <node_api.h>
@@ -29,8 +29,8 @@ T value_of(Result<T> result) {
   return std::move(*result);
 }
 
-// What JavaScript is to see of `failure`: the host's pending exception if there is one, else a new error. Null
-// when the environment is being torn down.
+// What JavaScript is to see of `failure`: the host's pending exception if there is one, else a new error.
+// Null when the environment is being torn down.
 napi_value to_js_error(napi_env env, const std::exception_ptr& failure) noexcept;
 
 // Runs `body` and throws its failure in JavaScript.

@@ -10,8 +10,9 @@ namespace {
 // In the order of napi_valuetype and napi_typedarray_type.
 constexpr std::string_view type_names[] = {"Undefined", "Null",   "Boolean",  "Number",   "String",
                                            "Symbol",    "Object", "Function", "External", "BigInt"};
-constexpr std::string_view element_names[] = {"Int8",   "Uint8",   "Uint8Clamped", "Int16",    "Uint16",   "Int32",
-                                              "Uint32", "Float32", "Float64",      "BigInt64", "BigUint64"};
+constexpr std::string_view element_names[] = {"Int8",    "Uint8",    "Uint8Clamped", "Int16",
+                                              "Uint16",  "Int32",    "Uint32",       "Float32",
+                                              "Float64", "BigInt64", "BigUint64"};
 
 std::string_view name_in(std::span<const std::string_view> names, std::size_t index) {
   return index < names.size() ? names[index] : "Unknown";
@@ -19,7 +20,8 @@ std::string_view name_in(std::span<const std::string_view> names, std::size_t in
 
 void check_type(napi_env env, napi_status status, napi_value value, std::string_view expected) {
   if (status == napi_ok) return;
-  throw HostError{status, fmt::format("Expected {}, got {}", expected, name_in(type_names, type_of(env, value)))};
+  throw HostError{status,
+                  fmt::format("Expected {}, got {}", expected, name_in(type_names, type_of(env, value)))};
 }
 
 napi_status get_element_type(napi_env env, napi_value value, napi_typedarray_type& type) {
@@ -55,7 +57,8 @@ ByteArray::ByteArray(napi_env env, napi_value value) : env_(env), value_(value) 
   napi_typedarray_type type = napi_uint8_array;
   check_type(env, get_element_type(env, value, type), value, "Uint8Array");
   if (type != napi_uint8_array) {
-    throw HostError{napi_invalid_arg, fmt::format("Expected Uint8Array, got {}Array", name_in(element_names, type))};
+    throw HostError{napi_invalid_arg,
+                    fmt::format("Expected Uint8Array, got {}Array", name_in(element_names, type))};
   }
 }
 
@@ -104,7 +107,8 @@ void from_js(napi_env env, napi_value value, std::string& result) {
   std::size_t length = 0;
   check_type(env, napi_get_value_string_utf8(env, value, nullptr, 0, &length), value, "String");
   result.resize(length);
-  check_type(env, napi_get_value_string_utf8(env, value, result.data(), length + 1, nullptr), value, "String");
+  check_type(env, napi_get_value_string_utf8(env, value, result.data(), length + 1, nullptr), value,
+             "String");
 }
 
 void from_js(napi_env env, napi_value value, std::vector<std::string>& result) {

@@ -31,7 +31,8 @@ napi_value register_module(napi_env env, napi_value exports) {
     napi_value function = nullptr;
     check(napi_create_function(env, name, NAPI_AUTO_LENGTH, callback, nullptr, &function),
           fmt::format("Failed to register function `{}`", internal_name));
-    check(napi_set_named_property(env, exports, name, function), fmt::format("Failed to register export `{}`", name));
+    check(napi_set_named_property(env, exports, name, function),
+          fmt::format("Failed to register export `{}`", name));
   }
   register_cancellation_class(env, exports);
   return exports;

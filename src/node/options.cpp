@@ -12,7 +12,8 @@ std::map<std::string, ByteArray> read_sublanguages(napi_env env, napi_value obje
     std::string name;
     from_js(env, key, name);
     napi_value model = nullptr;
-    check(napi_get_property(env, object, key, &model), fmt::format("Failed to get property with field `{}`", name));
+    check(napi_get_property(env, object, key, &model),
+          fmt::format("Failed to get property with field `{}`", name));
     if (type_of(env, model) != napi_undefined) models.insert_or_assign(name, ByteArray(env, model));
   });
   return models;
@@ -37,7 +38,8 @@ JsOcrOptions read_ocr_options(napi_env env, napi_value object) {
   ocr::OcrOptions& values = options.values;
   keys.read("language", values.language);
   keys.read_with("model", [&](napi_value value) { options.model.emplace(env, value); });
-  keys.read_with("sublanguages", [&](napi_value value) { options.sublanguages = read_sublanguages(env, value); });
+  keys.read_with("sublanguages",
+                 [&](napi_value value) { options.sublanguages = read_sublanguages(env, value); });
   keys.read("psm", values.psm);
   keys.read("oem", values.oem);
   keys.read("config", values.config);

@@ -75,8 +75,8 @@ napi_value recognize(napi_env env, napi_callback_info call) {
   const std::vector<ByteArray> images = read_images(env, input);
   JsOcrOptions options = read_ocr_options(env, ocr_options);
   ocr::CancelFlag cancel_flag = unwrap_cancellation(env, cancellation);
-  return queue_task(
-      env, std::make_unique<RecognizeTask>(prepare_request(images, std::move(options), std::move(cancel_flag))));
+  return queue_task(env, std::make_unique<RecognizeTask>(
+                             prepare_request(images, std::move(options), std::move(cancel_flag))));
 }
 
 napi_value image_list(napi_env env, napi_callback_info call) {

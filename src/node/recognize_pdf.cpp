@@ -8,7 +8,8 @@
 namespace vexa::node {
 namespace {
 
-Result<ocr::RecognizePdfResult> make_searchable_pdf(ByteView, const ocr::EngineRequest&, const ocr::PdfOptions&) {
+Result<ocr::RecognizePdfResult> make_searchable_pdf(ByteView, const ocr::EngineRequest&,
+                                                    const ocr::PdfOptions&) {
   return fail("Searchable PDF output is not available yet");
 }
 

@@ -57,7 +57,8 @@ napi_value queue_task(napi_env env, std::unique_ptr<Task> task) {
   napi_value name = nullptr;
   check(napi_create_promise(env, &queued->deferred, &promise), failure);
   check(napi_create_string_utf8(env, "vexa-ocr", NAPI_AUTO_LENGTH, &name), failure);
-  check(napi_create_async_work(env, nullptr, name, on_execute, on_complete, queued.get(), &queued->work), failure);
+  check(napi_create_async_work(env, nullptr, name, on_execute, on_complete, queued.get(), &queued->work),
+        failure);
   const napi_status status = napi_queue_async_work(env, queued->work);
   if (status != napi_ok) napi_delete_async_work(env, queued->work);
   check(status, failure);

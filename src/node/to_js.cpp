@@ -39,7 +39,8 @@ napi_value array_of(napi_env env, const std::vector<napi_value>& elements) {
   constexpr std::string_view failure = "Failed to create napi Array";
   napi_value array = nullptr;
   check(napi_create_array_with_length(env, elements.size(), &array), failure);
-  for (std::size_t i = 0; i < elements.size(); ++i) check(napi_set_element(env, array, i, elements[i]), failure);
+  for (std::size_t i = 0; i < elements.size(); ++i)
+    check(napi_set_element(env, array, i, elements[i]), failure);
   return array;
 }
 

@@ -36,8 +36,7 @@ class ObjectBuilder {
   }
 
   template <typename T>
-    requires std::is_arithmetic_v<T>
-  ObjectBuilder& add(const char* key, T value) {
+  requires std::is_arithmetic_v<T> ObjectBuilder& add(const char* key, T value) {
     if constexpr (std::is_same_v<T, bool>) return add(key, boolean_to_js(env_, value));
     return add(key, number_to_js(env_, value));
   }

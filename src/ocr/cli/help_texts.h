@@ -44,7 +44,8 @@ Add searchable text to scanned PDFs or PNG/JPEG images.
   --help               Show this help
 )";
 
-inline constexpr std::string_view tesseract_usage = R"(Usage: tesseract INPUT OUTPUTBASE [options] [CONFIGFILE ...]
+inline constexpr std::string_view tesseract_usage =
+    R"(Usage: tesseract INPUT OUTPUTBASE [options] [CONFIGFILE ...]
 
 Recognize text using the original Tesseract engine.
 Use stdin for INPUT and stdout or - for OUTPUTBASE to pipe bytes.

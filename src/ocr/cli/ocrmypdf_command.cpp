@@ -90,7 +90,8 @@ class Parser {
     if (is({"--tesseract-oem"})) return store(options_.oem, number("Invalid OCR engine mode"));
     if (is({"--image-dpi"})) return store(pdf.image_dpi, number("Invalid image DPI"));
     if (is({"--oversample"})) return store(pdf.oversample, number("Invalid DPI"));
-    if (is({"-O", "--optimize"})) return store(pdf.optimize, number<std::uint8_t>("Invalid optimization level"));
+    if (is({"-O", "--optimize"}))
+      return store(pdf.optimize, number<std::uint8_t>("Invalid optimization level"));
     if (is({"--jpeg-quality", "--jpg-quality"})) {
       return store(pdf.jpeg_quality, number<std::uint8_t>("JPEG quality must be between 0 and 100"));
     }
@@ -212,12 +213,14 @@ class Parser {
     TRY(validate_optimization_options(pdf));
     if (!is_pdf_output_type(pdf.output_type)) return fail("Invalid output type: {}", pdf.output_type);
     if (quiet_ && options_.verbose != 0) return conflict("Choose only one of --quiet and --verbose");
-    if (has_several_text_modes(pdf)) return conflict("Choose only one of --skip-text, --force-ocr and --redo-ocr");
+    if (has_several_text_modes(pdf))
+      return conflict("Choose only one of --skip-text, --force-ocr and --redo-ocr");
     if (redoes_ocr_on_altered_pages(pdf)) {
       return conflict("--redo-ocr cannot be combined with --deskew, --clean-final or --remove-background");
     }
     TRY(validate_rotate_pages_threshold(pdf));
-    if (!validate_psm(options_.psm) || !is_recognition_mode(options_.psm) || loads_orientation_model(options_.psm)) {
+    if (!validate_psm(options_.psm) || !is_recognition_mode(options_.psm) ||
+        loads_orientation_model(options_.psm)) {
       return fail("Supported page segmentation modes are 3–11 and 13");
     }
     TRY(validate_oem(options_.oem));

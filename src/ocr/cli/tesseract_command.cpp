@@ -26,7 +26,8 @@ std::optional<std::string> information_for(std::string_view option) {
 
 Result<EngineVariable> parse_assignment(std::string_view text) {
   const auto [name, value] = TRY(required(split_once(text, '='), "Expected -c NAME=VALUE"));
-  if (name.empty() || std::ranges::any_of(decode_utf8(name), is_white_space) || has_control_character(value)) {
+  if (name.empty() || std::ranges::any_of(decode_utf8(name), is_white_space) ||
+      has_control_character(value)) {
     return fail("Invalid OCR configuration assignment");
   }
   return EngineVariable{std::string(name), std::string(value)};
@@ -94,12 +95,14 @@ class Parser {
   Status take_operands() {
     if (operands_.size() < 2) return fail("Expected INPUT OUTPUTBASE and optional config files");
     const bool orientation_only = options_.psm == psm_orientation_only;
-    options_.language = language_.value_or(std::string(orientation_only ? orientation_language : english_language));
+    options_.language =
+        language_.value_or(std::string(orientation_only ? orientation_language : english_language));
     options_.model_path = model_path_in(options_.tessdata_dir, options_.language);
     options_.input = operands_[0];
     options_.output_base = operands_[1];
     options_.config_files.assign(operands_.begin() + 2, operands_.end());
-    if (operands_.size() > 2 && is_one_of(operands_[2], {"hocr", "txt", "tsv"})) options_.format = operands_[2];
+    if (operands_.size() > 2 && is_one_of(operands_[2], {"hocr", "txt", "tsv"}))
+      options_.format = operands_[2];
     if (options_.psm != psm_layout_only && !is_one_of(options_.output_base, {"-", "stdout"})) {
       options_.output = options_.output_base + '.' + (orientation_only ? "osd" : options_.format);
     }
@@ -109,7 +112,8 @@ class Parser {
   Status check_values() const {
     TRY(validate_psm(options_.psm));
     TRY(validate_oem(options_.oem));
-    if (options_.dpi && !is_positive_i32(*options_.dpi)) return fail("DPI must be positive and fit in signed 32 bits");
+    if (options_.dpi && !is_positive_i32(*options_.dpi))
+      return fail("DPI must be positive and fit in signed 32 bits");
     return validate_language_list(options_.language);
   }
 

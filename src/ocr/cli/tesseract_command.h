@@ -1,4 +1,5 @@
-// The argument vector of a `tesseract` command. No file is read and nothing is recognised: the caller does that.
+// The argument vector of a `tesseract` command. No file is read and nothing is recognised: the caller does
+// that.
 #pragma once
 
 #include <optional>

@@ -76,8 +76,8 @@ struct Variables {
   }
 };
 
-Status load_models(TessBaseAPI& api, ByteView model, const std::string& language, tesseract::OcrEngineMode mode,
-                   const Variables& variables = {}) {
+Status load_models(TessBaseAPI& api, ByteView model, const std::string& language,
+                   tesseract::OcrEngineMode mode, const Variables& variables = {}) {
   // With a size of 0 the engine would take the bytes for the name of a directory.
   if (model.empty() || api.Init(as_text(model).data(), static_cast<int>(model.size()), language.c_str(), mode,
                                 nullptr, 0, &variables.names, &variables.values,
@@ -97,7 +97,8 @@ std::vector<NamedModel> collect_extra_models(const EngineRequest& request) {
 }
 
 // The engine succeeds as long as any one language loads.
-Status check_loaded_languages(const TessBaseAPI& api, std::string_view primary, std::span<const NamedModel> extras) {
+Status check_loaded_languages(const TessBaseAPI& api, std::string_view primary,
+                              std::span<const NamedModel> extras) {
   std::vector<std::string> loaded;
   api.GetLoadedLanguagesAsVector(&loaded);
   const auto is_loaded = [&](std::string_view name) { return std::ranges::count(loaded, name) > 0; };
@@ -135,7 +136,9 @@ bool must_stop(void* stop, int /*words*/) { return !(*static_cast<const StopTest
 // Has layout analysis and orientation detection on this thread poll `stop`; see tools/engine/patches.
 class InterruptScope {
  public:
-  explicit InterruptScope(const StopTest& stop) { tesseract::SetInterruptTest(must_stop, const_cast<StopTest*>(&stop)); }
+  explicit InterruptScope(const StopTest& stop) {
+    tesseract::SetInterruptTest(must_stop, const_cast<StopTest*>(&stop));
+  }
   InterruptScope(const InterruptScope&) = delete;
   InterruptScope& operator=(const InterruptScope&) = delete;
   ~InterruptScope() { tesseract::SetInterruptTest(nullptr, nullptr); }
@@ -164,8 +167,9 @@ void Engine::set_page_segmentation_mode(std::uint32_t psm) {
 Status Engine::set_image(const ImageView& image, std::optional<std::int32_t> dpi) {
   if (!fits_engine_image(image)) return fail(pixel_limit_exceeded);
   return guarded(operation_failed, [&] {
-    api_->SetImage(image.pixels.data(), static_cast<int>(image.size.width), static_cast<int>(image.size.height),
-                   static_cast<int>(bytes_per_pixel(image.layout)), static_cast<int>(image.row_bytes()));
+    api_->SetImage(image.pixels.data(), static_cast<int>(image.size.width),
+                   static_cast<int>(image.size.height), static_cast<int>(bytes_per_pixel(image.layout)),
+                   static_cast<int>(image.row_bytes()));
     if (dpi) api_->SetSourceResolution(*dpi);
     return Status();
   });
@@ -177,8 +181,9 @@ Status Engine::recognize(ByteView orientation_model, const StopTest& stop) {
     // The engine would silently go on without an orientation model that it cannot load.
     if (loads_orientation_model(api_->GetPageSegMode()) && !std::exchange(orientation_model_checked_, true)) {
       const std::string language(orientation_language);
-      TRY(with_message(load_models(*new_instance(), orientation_model, language, tesseract::OEM_TESSERACT_ONLY),
-                       recognition_failed));
+      TRY(with_message(
+          load_models(*new_instance(), orientation_model, language, tesseract::OEM_TESSERACT_ONLY),
+          recognition_failed));
     }
     const InterruptScope interrupts(stop);
     tesseract::ETEXT_DESC monitor;
@@ -207,7 +212,8 @@ Result<std::optional<PageOrientation>> Engine::detect_orientation(const StopTest
   return guarded(detection_failed, [&]() -> Result<std::optional<PageOrientation>> {
     const InterruptScope interrupts(stop);
     PageOrientation found;
-    if (!api_->DetectOrientationScript(&found.degrees, &found.confidence, nullptr, nullptr)) return std::nullopt;
+    if (!api_->DetectOrientationScript(&found.degrees, &found.confidence, nullptr, nullptr))
+      return std::nullopt;
     return found;
   });
 }
@@ -275,7 +281,8 @@ Result<std::string> list_engine_parameters(std::span<const EngineVariable> varia
     const std::unique_ptr<TessBaseAPI> api = new_instance();
     api->InitForAnalysePage();
     for (const auto& [name, value] : variables) {
-      if (!api->SetVariable(name.c_str(), value.c_str())) return fail("Could not set OCR parameter: {}", name);
+      if (!api->SetVariable(name.c_str(), value.c_str()))
+        return fail("Could not set OCR parameter: {}", name);
     }
     constexpr std::size_t capacity = 256 << 10;
     std::string listing(capacity, '\0');

@@ -63,7 +63,8 @@ Result<bool> PageLoader::load_next(Engine& engine) {
 
 Status PageLoader::charge(ImageSize size) {
   const std::uint64_t count = size.pixel_count();
-  const bool fits_int = is_positive_i32(bytes_per_pixel(PixelLayout::rgb) * size.width) && is_positive_i32(size.height);
+  const bool fits_int =
+      is_positive_i32(bytes_per_pixel(PixelLayout::rgb) * size.width) && is_positive_i32(size.height);
   if (!fits_int || count > pixels_left_) return fail(pixel_limit_exceeded);
   pixels_left_ -= count;
   return {};
@@ -78,8 +79,8 @@ Status PageLoader::open(ByteView file) {
 
 Status PageLoader::load_from_file(Engine& engine) {
   TRY(charge(file_->size()));
-  decoded_page_ =
-      flatten_alpha_on_white(TRY(blame_file(file_->decode(decode_limits_), invalid_image, decode_limits_.stop)));
+  decoded_page_ = flatten_alpha_on_white(
+      TRY(blame_file(file_->decode(decode_limits_), invalid_image, decode_limits_.stop)));
   return engine.set_image(page(), dpi_ ? dpi_ : declared_dpi(*file_));
 }
 

@@ -38,9 +38,12 @@ constexpr Signature signatures[] = {
     {{ImageFormat::other, "farbfeld"}, "farbfeld"},
 };
 
-bool is_text(std::string_view file) { return file.find('\0') == std::string_view::npos && is_valid_utf8(file); }
+bool is_text(std::string_view file) {
+  return file.find('\0') == std::string_view::npos && is_valid_utf8(file);
+}
 
-// The signatures of these two formats are so short that file names start with them: "BMW.png", "P1010001.JPG".
+// The signatures of these two formats are so short that file names start with them: "BMW.png",
+// "P1010001.JPG".
 bool is_bmp(std::string_view file) { return file.starts_with("BM") && !is_text(file); }
 
 bool is_pnm(std::string_view file) {

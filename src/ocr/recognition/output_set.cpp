@@ -9,7 +9,8 @@ namespace vexa::ocr {
 
 OutputSet::OutputSet(const OutputSelection& selection, std::uint64_t max_output_bytes, StopTest stop)
     : remaining_(max_output_bytes), stop_(std::move(stop)) {
-  for (const OutputDescription& output : selection.outputs) outputs_.push_back({output.format, {output.name}});
+  for (const OutputDescription& output : selection.outputs)
+    outputs_.push_back({output.format, {output.name}});
 }
 
 Status OutputSet::add_page(const RecognizedPage& page, Engine& engine) {
@@ -22,11 +23,15 @@ Status OutputSet::add_page(const RecognizedPage& page, Engine& engine) {
 
 Status OutputSet::add_page_to(Output& output, const RecognizedPage& page, Engine& engine) {
   switch (output.format) {
-    case OutputFormat::txt: TRY(append_output(output, page.separator())); return append_output(output, page.text);
+    case OutputFormat::txt:
+      TRY(append_output(output, page.separator()));
+      return append_output(output, page.text);
     case OutputFormat::hocr: return append_output(output, page.hocr);
     case OutputFormat::tsv: return append_output(output, page.tsv);
     case OutputFormat::pdf: return fail("PDF output is not available yet");
-    case OutputFormat::processed_image: processed_images_.push_back(TRY(engine.thresholded_image())); return {};
+    case OutputFormat::processed_image:
+      processed_images_.push_back(TRY(engine.thresholded_image()));
+      return {};
     case OutputFormat::page_xml:
       TRY(append_output(output, TRY(engine.render(output.format, page.index))));
       return append_output(output, "</Page>\n");

@@ -39,7 +39,8 @@ class RecognitionRun {
     }
 
     if (recognizes) result_.artifacts = TRY(std::move(outputs_).finish_outputs(text_bytes()));
-    if (request_.psm == psm_orientation_only) result_.artifacts = {{orientation_language, to_bytes(result_.text)}};
+    if (request_.psm == psm_orientation_only)
+      result_.artifacts = {{orientation_language, to_bytes(result_.text)}};
     TRY(stop_());
     return std::move(result_);
   }

@@ -69,7 +69,9 @@ class BmpFile final : public ImageFile {
 
  private:
   bool is_indexed() const { return bits_ <= 8; }
-  bool is_run_length() const { return compression_ == Compression::rle8 || compression_ == Compression::rle4; }
+  bool is_run_length() const {
+    return compression_ == Compression::rle8 || compression_ == Compression::rle4;
+  }
 
   // Returns the declared number of palette entries.
   Result<std::uint32_t> read_info_fields(std::uint32_t header_bytes) {
@@ -136,7 +138,8 @@ class BmpFile final : public ImageFile {
           continue;
         }
         std::uint32_t pixel = 0;
-        for (std::size_t i = 0; i < bits_ / 8; ++i) pixel |= std::uint32_t{stored[x * bits_ / 8 + i]} << 8 * i;
+        for (std::size_t i = 0; i < bits_ / 8; ++i)
+          pixel |= std::uint32_t{stored[x * bits_ / 8 + i]} << 8 * i;
         for (std::size_t i = 0; i < channels; ++i) *out++ = masked_sample(pixel, masks_[i]);
       }
     }

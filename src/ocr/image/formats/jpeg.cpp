@@ -45,7 +45,8 @@ class JpegFile final : public ImageFile {
   Result<Image> decode(const DecodeLimits& limits) override {
     const bool is_gray = jpeg_.out_color_space == JCS_GRAYSCALE;
     const bool is_cmyk = jpeg_.out_color_space == JCS_CMYK;
-    if (!is_gray && !is_cmyk && jpeg_.out_color_space != JCS_RGB) return fail("unsupported JPEG colour space");
+    if (!is_gray && !is_cmyk && jpeg_.out_color_space != JCS_RGB)
+      return fail("unsupported JPEG colour space");
     Image image = TRY(allocate_image(size(), is_gray ? PixelLayout::gray : PixelLayout::rgb, limits));
     Bytes cmyk_row(is_cmyk ? std::size_t{4} * image.size.width : 0);
 

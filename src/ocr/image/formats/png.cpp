@@ -54,7 +54,8 @@ class PngFile final : public ImageFile {
       passes = png_set_interlace_handling(png_);
       png_read_update_info(png_, info_);
     }));
-    if (png_get_rowbytes(png_, info_) != image.view().row_bytes()) return fail("unsupported PNG pixel layout");
+    if (png_get_rowbytes(png_, info_) != image.view().row_bytes())
+      return fail("unsupported PNG pixel layout");
     for (int pass = 0; pass < passes; ++pass) {
       for (std::size_t y = 0; y < image.size.height; ++y) {
         TRY(pacer_.advance(image.size.width));
@@ -91,8 +92,8 @@ class PngFile final : public ImageFile {
   }
 
   bool read(MutableByteView destination) {
-    const Status status = destination.size() > unread_.size() ? fail(truncated_image)
-                                                              : pacer_.advance(destination.size());
+    const Status status =
+        destination.size() > unread_.size() ? fail(truncated_image) : pacer_.advance(destination.size());
     if (!status) {
       error_ = status.error().message;
       return false;

@@ -38,7 +38,8 @@ class PnmFile final : public ImageFile {
   ImageSize size() const override { return size_; }
 
   Result<Image> decode(const DecodeLimits& limits) override {
-    constexpr std::array layouts = {PixelLayout::gray, PixelLayout::rgba, PixelLayout::rgb, PixelLayout::rgba};
+    constexpr std::array layouts = {PixelLayout::gray, PixelLayout::rgba, PixelLayout::rgb,
+                                    PixelLayout::rgba};
     Image image = TRY(allocate_image(size_, layouts[channels_ - 1], limits));
     StopPacer pacer(limits.stop);
     for (std::size_t y = 0; y < size_.height; ++y) {

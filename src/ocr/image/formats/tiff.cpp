@@ -31,7 +31,8 @@ class TiffFile final : public ImageFile {
   Status read_header() { return source_.open(); }
 
   ImageSize size() const override {
-    return {source_.field<std::uint32_t>(TIFFTAG_IMAGEWIDTH), source_.field<std::uint32_t>(TIFFTAG_IMAGELENGTH)};
+    return {source_.field<std::uint32_t>(TIFFTAG_IMAGEWIDTH),
+            source_.field<std::uint32_t>(TIFFTAG_IMAGELENGTH)};
   }
 
   std::optional<Density> density() const override {
@@ -71,7 +72,8 @@ class TiffFile final : public ImageFile {
     return {.size = {size().width, rows}, .row_bytes = TIFFScanlineSize64(tiff())};
   }
 
-  Status read_block(const Blocks& blocks, std::uint32_t x, std::uint32_t y, std::uint16_t plane, Bytes& buffer) {
+  Status read_block(const Blocks& blocks, std::uint32_t x, std::uint32_t y, std::uint16_t plane,
+                    Bytes& buffer) {
     const auto length = static_cast<tmsize_t>(buffer.size());
     const tmsize_t read =
         blocks.is_tiled

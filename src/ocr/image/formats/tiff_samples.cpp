@@ -137,7 +137,8 @@ void TiffSamples::convert_row(std::span<const ByteView> rows, std::size_t width,
   std::array<std::uint32_t, 5> samples{};
   for (std::size_t x = 0; x < width; ++x) {
     for (std::size_t i = 0; i < used; ++i) {
-      samples[i] = is_planar_ ? stored_sample(rows[i], x) : stored_sample(rows[0], x * samples_per_pixel_ + i);
+      samples[i] =
+          is_planar_ ? stored_sample(rows[i], x) : stored_sample(rows[0], x * samples_per_pixel_ + i);
     }
     Rgb color = color_of(samples);
     if (result == PixelLayout::gray) {

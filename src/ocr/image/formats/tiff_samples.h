@@ -8,10 +8,12 @@
 
 namespace vexa::ocr {
 
-// How the current directory stores its pixels (TIFF 6.0, sections 3 to 6, 16 and 19), and how they become ours.
+// How the current directory stores its pixels (TIFF 6.0, sections 3 to 6, 16 and 19), and how they become
+// ours.
 class TiffSamples {
  public:
-  // Nothing for the colour models that only libtiff's own converter knows: YCbCr outside JPEG, L*a*b*, LogLuv.
+  // Nothing for the colour models that only libtiff's own converter knows: YCbCr outside JPEG, L*a*b*,
+  // LogLuv.
   static Result<std::optional<TiffSamples>> describe(TiffSource& source);
 
   PixelLayout layout() const;

@@ -29,12 +29,13 @@ Status TiffSource::open() {
                                       saturating_cast<tmsize_t>(bytes_.size() + max_library_buffer_bytes));
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), on_error, this);
   TIFFOpenOptionsSetWarningHandlerExtR(
-      options.get(), [](TIFF*, void*, const char*, const char*, va_list) { return message_handled; }, nullptr);
+      options.get(), [](TIFF*, void*, const char*, const char*, va_list) { return message_handled; },
+      nullptr);
   tiff_ = TIFFClientOpenExt(
       "image", "rm", this, on_read, [](thandle_t, void*, tmsize_t) -> tmsize_t { return -1; }, on_seek,
       [](thandle_t) { return 0; },
-      [](thandle_t self) -> toff_t { return static_cast<TiffSource*>(self)->bytes_.size(); }, nullptr, nullptr,
-      options.get());
+      [](thandle_t self) -> toff_t { return static_cast<TiffSource*>(self)->bytes_.size(); }, nullptr,
+      nullptr, options.get());
   if (tiff_ == nullptr) return failure();
   return {};
 }
@@ -47,7 +48,8 @@ Failure TiffSource::failure() const {
 tmsize_t TiffSource::on_read(thandle_t self, void* destination, tmsize_t count) {
   auto& source = *static_cast<TiffSource*>(self);
   if (count < 0 || !source.stop_()) return 0;
-  const ByteView rest = source.bytes_.subspan(std::min<std::uint64_t>(source.position_, source.bytes_.size()));
+  const ByteView rest =
+      source.bytes_.subspan(std::min<std::uint64_t>(source.position_, source.bytes_.size()));
   const std::size_t length = std::min<std::size_t>(count, rest.size());
   std::ranges::copy(rest.first(length), static_cast<std::uint8_t*>(destination));
   source.position_ += length;
