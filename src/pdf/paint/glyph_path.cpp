@@ -7,7 +7,7 @@ namespace {
 
 // Several thousand glyphs of body text. Pages that go beyond it start afresh.
 constexpr std::size_t max_cached_points = 1 << 18;
-constexpr std::size_t entry_overhead_points = 16;
+constexpr std::size_t entry_overhead_points = 96;  // The room that the smallest path takes.
 
 Result<Path> flatten(const Outline& outline, const Matrix& matrix, WorkBudget& work) {
   TRY(work.charge(outline.size()));
