@@ -44,7 +44,8 @@ struct CffBuilder {
       append(tables, table);
     }
     Bytes font = {1, 0, 4, 2};
-    for (const auto& items : {{to_bytes("Test")}, {top}, {to_bytes("own")}, global_subrs}) append(font, index_of(items));
+    for (const auto& items : {{to_bytes("Test")}, {top}, {to_bytes("own")}, global_subrs})
+      append(font, index_of(items));
     font.resize(tables_start);
     append(font, tables);
     return font;
@@ -66,7 +67,8 @@ Bytes zeros_then(std::size_t count, const Bytes& rest) {
 TEST(Charstring, DropsTheWidthAndAppliesTheFontMatrix) {
   // 2.5 0 0 -2.25 1 0 FontMatrix
   const Bytes matrix = {30, 0x2A, 0x5F, zero, zero, 30, 0xE2, 0xA2, 0x5F, zero + 1, zero, 12, 7};
-  const Outline outline = must(run({.glyphs = {{247, 20, zero + 2, zero + 4, 21, 14}}, .top_entries = matrix}));
+  const Outline outline =
+      must(run({.glyphs = {{247, 20, zero + 2, zero + 4, 21, 14}}, .top_entries = matrix}));
   EXPECT_EQ(outline, (Outline{{OutlineElement::Kind::move_to, {Point{6, -9}}}}));
   EXPECT_EQ(must(run({.glyphs = {{zero, 14}}})), Outline());
 }
@@ -89,7 +91,8 @@ TEST(Charstring, RefusesWhatItCannotDraw) {
       {{29}, "wrong arguments"},
       {{first_subroutine, 10}, "missing charstring subroutine"},
   };
-  for (const auto& [glyph, reason] : cases) EXPECT_THAT(error_of(run({.glyphs = {glyph}})), HasSubstr(reason));
+  for (const auto& [glyph, reason] : cases)
+    EXPECT_THAT(error_of(run({.glyphs = {glyph}})), HasSubstr(reason));
 }
 
 TEST(Charstring, SubroutinesNestTenDeepAndNoFurther) {
@@ -102,7 +105,8 @@ TEST(Charstring, SubroutinesNestTenDeepAndNoFurther) {
   EXPECT_OK(run(chain(10)));
   EXPECT_THAT(error_of(run(chain(11))), HasSubstr("too deeply"));
   const Bytes calls_first = {first_subroutine, 29, 11};
-  EXPECT_THAT(error_of(run({.glyphs = {calls_first}, .global_subrs = {calls_first}})), HasSubstr("too deeply"));
+  EXPECT_THAT(error_of(run({.glyphs = {calls_first}, .global_subrs = {calls_first}})),
+              HasSubstr("too deeply"));
 
   // From 1240 subroutines on, the first is number -1131.
   EXPECT_OK(run({.glyphs = {{254, 255, 29}}, .global_subrs = std::vector<Bytes>(1240, {14})}));

@@ -50,7 +50,8 @@ double signed_area(const Outline& outline) {
     if (kind == Kind::line_to) area += cross(at, p) / 2;
     if (kind == Kind::curve_to) {
       area += (6 * cross(at, p) + 3 * cross(at, q) + cross(at, r) + 3 * cross(p, q) + 3 * cross(p, r) +
-               6 * cross(q, r)) / 20;
+               6 * cross(q, r)) /
+              20;
     }
     at = kind == Kind::curve_to ? r : p;
   }
@@ -59,7 +60,8 @@ double signed_area(const Outline& outline) {
 
 TEST(EmbeddedOutlines, CffSubsetWithSubroutinesHintMasksAndFlex) {
   Judged judged = judge("cff", "/Subtype /Type1C");
-  TestFont font("/Subtype /Type1 /Encoding /WinAnsiEncoding /FontDescriptor << /FontFile3 5 0 R >>", judged.file);
+  TestFont font("/Subtype /Type1 /Encoding /WinAnsiEncoding /FontDescriptor << /FontFile3 5 0 R >>",
+                judged.file);
   EXPECT_GT(font.document.budget().steps_left(), PdfLimits().parser_steps - 3000) << "loading is cheap";
 
   for (std::istringstream& glyph : judged.glyphs) {
@@ -76,11 +78,14 @@ TEST(EmbeddedOutlines, CffSubsetWithSubroutinesHintMasksAndFlex) {
 TEST(EmbeddedOutlines, TrueTypeByUnicodeByCodeAndByCid) {
   Judged judged = judge("truetype", "");
   const auto composite = [&](std::string_view entries) {
-    return fmt::format("/Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /Subtype /CIDFontType2 "
-                       "/FontDescriptor << /FontFile2 5 0 R >> {} >>]", entries);
+    return fmt::format(
+        "/Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /Subtype /CIDFontType2 "
+        "/FontDescriptor << /FontFile2 5 0 R >> {} >>]",
+        entries);
   };
   judged.file.stream(6, "", Bytes{0, 0, 0, 9});
-  TestFont by_unicode("/Subtype /TrueType /Encoding /WinAnsiEncoding /FontDescriptor << /FontFile2 5 0 R >>", judged.file);
+  TestFont by_unicode("/Subtype /TrueType /Encoding /WinAnsiEncoding /FontDescriptor << /FontFile2 5 0 R >>",
+                      judged.file);
   TestFont by_code("/Subtype /TrueType /FontDescriptor << /Flags 4 /FontFile2 5 0 R >>", judged.file);
   TestFont by_cid(composite("/CIDToGIDMap /Identity"), judged.file);
 

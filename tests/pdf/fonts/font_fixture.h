@@ -9,9 +9,12 @@ namespace vexa::test {
 
 // A font loaded from the entries of its dictionary, which may refer to the objects of `file`.
 struct TestFont {
-  explicit TestFont(std::string_view entries, const PdfBuilder& file = {}, const pdf::ReaderContext& context = {})
+  explicit TestFont(std::string_view entries, const PdfBuilder& file = {},
+                    const pdf::ReaderContext& context = {})
       : document(file.open(context)),
-        font(must(pdf::FontResource(document, cache, "F1", parse_value(fmt::format("<< {} >>", entries))).load())) {}
+        font(must(
+            pdf::FontResource(document, cache, "F1", parse_value(fmt::format("<< {} >>", entries))).load())) {
+  }
 
   const pdf::PdfFont* operator->() const { return font.get(); }
   double width(std::uint16_t code) const { return pdf::glyph_width(*font, code); }

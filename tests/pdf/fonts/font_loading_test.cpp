@@ -7,7 +7,8 @@ using namespace test;
 using testing::HasSubstr;
 
 TEST(PageResources, KeepsEntriesAndSharesEachFontObject) {
-  auto document = PdfBuilder().object(5, "<< /BaseFont /Courier >>").object(6, "<< /A 5 0 R /B 5 0 R >>").open();
+  auto document =
+      PdfBuilder().object(5, "<< /BaseFont /Courier >>").object(6, "<< /A 5 0 R /B 5 0 R >>").open();
   FontCache cache;
   const PdfObject value = parse_value(
       "<< /Font 6 0 R /XObject << /I 8 0 R /Direct 1 /I 9 0 R >> /ColorSpace 7 0 R /Properties null "
@@ -61,7 +62,8 @@ TEST(StandardFonts, DrawEveryEncodedGlyphAboutItsAdvance) {
       const Outline outline = font.outline(code);
       visible += outline.empty() ? 0 : 1;
       for (const OutlineElement& element : outline) {
-        ASSERT_NEAR(element.points[0].x, font.width(code) / 2000, font.width(code) / 2000 + 0.65) << name << code;
+        ASSERT_NEAR(element.points[0].x, font.width(code) / 2000, font.width(code) / 2000 + 0.65)
+            << name << code;
         ASSERT_NEAR(element.points[0].y, 0.35, 0.8) << name << code;
       }
     }
@@ -89,8 +91,9 @@ TEST(StandardFonts, FollowTheirEncoding) {
 }
 
 TEST(SimpleFonts, TakeWidthsAndMetricsFromTheirDictionary) {
-  TestFont font("/BaseFont /Helvetica /FirstChar 5 0 R /Widths 6 0 R /FontDescriptor << /Descent 250 /Ascent 0 >>",
-                PdfBuilder().object(5, "32").object(6, "[250 0 408]"));
+  TestFont font(
+      "/BaseFont /Helvetica /FirstChar 5 0 R /Widths 6 0 R /FontDescriptor << /Descent 250 /Ascent 0 >>",
+      PdfBuilder().object(5, "32").object(6, "[250 0 408]"));
   EXPECT_EQ((std::vector{font.width(31), font.width(32), font.width(33), font.width(35)}),
             (std::vector<double>{556, 250, 0, 556}));
   EXPECT_EQ(font->descent, -0.25);
@@ -124,9 +127,10 @@ TEST(SimpleFonts, ThatCannotBeDrawnLoadAndFailAtTheFirstVisibleGlyph) {
 }
 
 TEST(Type3Fonts, MapCodesToProcedures) {
-  TestFont font("/Subtype /Type3 /FontMatrix [5 0 R 0 0 2 0 0] /Resources << /A 1 >> "
-                "/CharProcs << /b 7 0 R /#80 8 0 R /#81 9 0 R >> /Encoding << /Differences [65 /x /b /#80 /#81] >>",
-                PdfBuilder().object(5, "0.5"));
+  TestFont font(
+      "/Subtype /Type3 /FontMatrix [5 0 R 0 0 2 0 0] /Resources << /A 1 >> "
+      "/CharProcs << /b 7 0 R /#80 8 0 R /#81 9 0 R >> /Encoding << /Differences [65 /x /b /#80 /#81] >>",
+      PdfBuilder().object(5, "0.5"));
   ASSERT_NE(font->type3(), nullptr);
   EXPECT_EQ(font->type3()->char_procs, (std::map<std::uint16_t, ObjectId>{{66, {7}}, {67, {8}}, {68, {9}}}));
   EXPECT_EQ(font->type3()->font_matrix, Matrix::scaling(0.5, 2));
@@ -134,13 +138,15 @@ TEST(Type3Fonts, MapCodesToProcedures) {
 }
 
 std::string composite(std::string_view encoding, std::string_view descendant) {
-  return fmt::format("/Subtype /Type0 /Encoding /{} /DescendantFonts [<< /FontDescriptor << /Ascent 880 >> {} >>]",
-                     encoding, descendant);
+  return fmt::format(
+      "/Subtype /Type0 /Encoding /{} /DescendantFonts [<< /FontDescriptor << /Ascent 880 >> {} >>]", encoding,
+      descendant);
 }
 
 TEST(CompositeFonts, AreMeasuredWithoutAProgram) {
-  TestFont font(composite("UniGB-UTF16-H", "/Subtype /CIDFontType0 /DW 5 0 R /W [1 [400 5 0 R] 10 20 700 20 [0]]"),
-                PdfBuilder().object(5, "500"));
+  TestFont font(
+      composite("UniGB-UTF16-H", "/Subtype /CIDFontType0 /DW 5 0 R /W [1 [400 5 0 R] 10 20 700 20 [0]]"),
+      PdfBuilder().object(5, "500"));
   std::vector<double> widths;
   for (const int cid : {1, 2, 3, 10, 19, 20}) widths.push_back(font.width(cid));
   EXPECT_EQ(widths, (std::vector<double>{400, 500, 500, 700, 700, 0}));
@@ -160,7 +166,8 @@ TEST(CompositeFonts, RememberWhatIsWrongWithThem) {
   EXPECT_THAT(TestFont(composite("Identity-H", "/Subtype /CIDFontType0")).error(1), HasSubstr("CIDFont"));
   for (const std::string widths : {"[5]", "[5 3 100]", "[5 6]", "[65535 [1 2]]", "[1.5 [1]]", "7"}) {
     EXPECT_THAT(TestFont(composite("Identity-H", "/Subtype /CIDFontType2 /W " + widths)).error(1),
-                HasSubstr("CID widths")) << widths;
+                HasSubstr("CID widths"))
+        << widths;
   }
 }
 

@@ -10,9 +10,23 @@ using namespace test;
 
 TEST(GlyphNames, GiveText) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"A", "A"}, {"A.swash", "A"}, {"zukatakana", "ズ"}, {"f_f_i", "ffi"}, {"fi", "fi"}, {"fi.alt", "\uFB01"},
-      {"uni00410042", "AB"}, {"uni00e9", "é"}, {"u1F600", "\U0001F600"}, {"7", "7"}, {"uniD800", ""},
-      {"u110000", ""}, {"uni004", ""}, {"g123", ""}, {"_A", ""}, {".notdef", ""}, {"", ""},
+      {"A", "A"},
+      {"A.swash", "A"},
+      {"zukatakana", "ズ"},
+      {"f_f_i", "ffi"},
+      {"fi", "fi"},
+      {"fi.alt", "\uFB01"},
+      {"uni00410042", "AB"},
+      {"uni00e9", "é"},
+      {"u1F600", "\U0001F600"},
+      {"7", "7"},
+      {"uniD800", ""},
+      {"u110000", ""},
+      {"uni004", ""},
+      {"g123", ""},
+      {"_A", ""},
+      {".notdef", ""},
+      {"", ""},
   };
   for (const auto& [name, text] : cases) EXPECT_EQ(glyph_name_to_unicode(name), text) << name;
 }
@@ -20,8 +34,10 @@ TEST(GlyphNames, GiveText) {
 Result<UnicodeMap> parse(std::string_view sections, PdfLimits limits = {}) {
   PdfBudget budget(std::move(limits));
   const std::string cmap = fmt::format(
-      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Supplement 0 >> def % note\n"
-      "2 begincodespacerange <90> <FF> <00> <7F> endcodespacerange {} endcmap", sections);
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Supplement 0 >> def % "
+      "note\n"
+      "2 begincodespacerange <90> <FF> <00> <7F> endcodespacerange {} endcmap",
+      sections);
   return parse_to_unicode_cmap(as_bytes(cmap), budget);
 }
 
@@ -69,7 +85,8 @@ TEST(PredefinedCMap, MapsUnicodeToCids) {
   EXPECT_EQ(must(decode("UniKS-UTF16-H", {0xAC, 0x00})).cid, 1086);
   EXPECT_EQ(must(decode("UniGB-UTF16-H", {0xD8, 0x40, 0xDC, 0x87})), (CidCode{0xD840DC87, 22048, 0x20087}));
 
-  for (const Bytes& text : {Bytes{0x00}, {0x00, 0x7F}, {0xD8, 0x40, 0x00, 0x41}, {0xD8, 0x40, 0xDC, 0x00}, {0xD8, 0x40}}) {
+  for (const Bytes& text :
+       {Bytes{0x00}, {0x00, 0x7F}, {0xD8, 0x40, 0x00, 0x41}, {0xD8, 0x40, 0xDC, 0x00}, {0xD8, 0x40}}) {
     EXPECT_FALSE(decode("UniGB-UTF16-H", text));
   }
   EXPECT_FALSE(decode("UniKS-UCS2-H", {0xD8, 0x40, 0xDC, 0x87}));

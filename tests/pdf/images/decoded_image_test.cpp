@@ -54,13 +54,16 @@ TEST(DecodedImage, UnpacksEveryDepthAndColourSpace) {
       {two_pixels("/Named", 1), {0b1010'1100}, "FF00FFFF 00FFFFFF"},
       {two_pixels("/DeviceRGB", 8, "/Decode [0 1 1 0 0 2]"), {1, 2, 3, 4, 5, 200}, "01FD06FF 04FAFFFF"},
       {two_pixels("/DeviceCMYK", 4), {0x00, 0x00, 0x00, 0x0F}, "FFFFFFFF 231F20FF"},
-      {two_pixels("/DeviceCMYK", 8, "/Decode [1 0 1 0 1 0 1 0]"), {0, 0, 0, 0, 0, 255, 255, 255}, "000000FF 00ACEFFF"},
+      {two_pixels("/DeviceCMYK", 8, "/Decode [1 0 1 0 1 0 1 0]"),
+       {0, 0, 0, 0, 0, 255, 255, 255},
+       "000000FF 00ACEFFF"},
       {two_pixels(palette, 4), {0x07}, "102030FF 405060FF"},
       {two_pixels(palette, 1, "/Decode [1 0]"), {0b0100'0000}, "405060FF 102030FF"},
       {two_pixels("[/I /DeviceCMYK 0 <000000FF>]", 8), {0, 0}, "231F20FF 231F20FF"},
       {two_pixels("/Pattern", 3, "/ImageMask true /Decode [1 0]"), {0b1000'0000}, "000000FF FFFFFFFF"},
   };
-  for (const auto& [entries, data, expected] : cases) EXPECT_EQ(pixels_of(decode(entries, data)), expected) << entries;
+  for (const auto& [entries, data, expected] : cases)
+    EXPECT_EQ(pixels_of(decode(entries, data)), expected) << entries;
 }
 
 TEST(DecodedImage, ColourKeysCompareTheStoredSamples) {
@@ -83,7 +86,8 @@ TEST(DecodedImage, RowsLongerThanOneRunKeepTheirPlace) {
   constexpr std::size_t width = 4099;
   Bytes data(2 * ((width * 3 + 7) / 8));
   data.back() = 0x80;  // The blue of the very last pixel.
-  const DecodedImage image = must(decode(fmt::format("/Width {} /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 1", width), data));
+  const DecodedImage image = must(
+      decode(fmt::format("/Width {} /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 1", width), data));
   EXPECT_EQ(std::ranges::count(image.pixels, 255), 2 * width + 1);
   EXPECT_EQ(image.pixels[image.pixels.size() - 2], 255);
 }
@@ -99,19 +103,25 @@ TEST(DecodedImage, NamesItsMaskAndRemovesAMatte) {
   EXPECT_EQ(plain->mask_id, ObjectId{5});
 
   EXPECT_EQ(pixels_of(decode(rgb, samples, with_mask("/Matte [1 0 0.5]"))), "323232FF 010203FF");
-  EXPECT_EQ(pixels_of(decode(two_pixels("/DeviceGray", 8, "/SMask 5 0 R"), {214, 7}, with_mask("/Matte [1] /SMask 5 0 R"))),
+  EXPECT_EQ(pixels_of(decode(two_pixels("/DeviceGray", 8, "/SMask 5 0 R"), {214, 7},
+                             with_mask("/Matte [1] /SMask 5 0 R"))),
             "323232FF 070707FF");
   EXPECT_THAT(pixels_of(decode(rgb, samples, with_mask("/Matte [1]"))), HasSubstr("/Matte"));
-  EXPECT_THAT(pixels_of(decode(rgb, samples, with_mask("/Matte [1 1 1] /Width 1 /Height 2"))), HasSubstr("does not match"));
-  EXPECT_EQ(must(decode(two_pixels("/DeviceRGB", 8, "/SMask /None /Mask 5 0 R"), samples, with_mask(""))).mask_id, ObjectId{5});
+  EXPECT_THAT(pixels_of(decode(rgb, samples, with_mask("/Matte [1 1 1] /Width 1 /Height 2"))),
+              HasSubstr("does not match"));
+  EXPECT_EQ(
+      must(decode(two_pixels("/DeviceRGB", 8, "/SMask /None /Mask 5 0 R"), samples, with_mask(""))).mask_id,
+      ObjectId{5});
 }
 
 // A page information segment and one generic region, in Group 4 coding.
 Bytes jbig2_page(std::uint32_t width, std::uint32_t height, const Bytes& group4) {
   Bytes stream;
-  const auto add_segment = [&](std::uint8_t number, std::uint8_t type, const Bytes& flags, const Bytes& rest) {
+  const auto add_segment = [&](std::uint8_t number, std::uint8_t type, const Bytes& flags,
+                               const Bytes& rest) {
     append(stream, Bytes{0, 0, 0, number, type, 0, 1});
-    for (const std::size_t field : {16 + flags.size() + rest.size(), std::size_t{width}, std::size_t{height}, {}, {}}) {
+    for (const std::size_t field :
+         {16 + flags.size() + rest.size(), std::size_t{width}, std::size_t{height}, {}, {}}) {
       append_be<std::uint32_t>(stream, field);
     }
     append(stream, flags);
@@ -126,8 +136,11 @@ TEST(DecodedImage, OneBitmapIsTheSameUnderEveryBilevelFilter) {
   const Bytes black = {0b1011'0011, 0b1000'1000, 0b0000'0000, 0b0111'0000, 0b1111'1111, 0b1111'1000};
   Bytes white;
   for (const std::uint8_t byte : black) white.push_back(~byte);
-  const auto group4 = [](const Bytes& rows) { return must(codecs::ccitt_encode(rows, 13, codecs::FaxEncoding::group4, budget)); };
-  const PdfBuilder indirect = PdfBuilder().object(5, "-1").object(6, "13").object(7, "true").object(8, "/Image");
+  const auto group4 = [](const Bytes& rows) {
+    return must(codecs::ccitt_encode(rows, 13, codecs::FaxEncoding::group4, budget));
+  };
+  const PdfBuilder indirect =
+      PdfBuilder().object(5, "-1").object(6, "13").object(7, "true").object(8, "/Image");
 
   const std::pair<std::string_view, Bytes> encodings[] = {
       {"/Filter /FlateDecode /Subtype 8 0 R /Width 6 0 R", must(codecs::zlib_compress(white))},
@@ -144,8 +157,9 @@ TEST(DecodedImage, OneBitmapIsTheSameUnderEveryBilevelFilter) {
       append(expected, Bytes{gray, gray, gray, 255});
     }
     for (const auto& [filter, data] : encodings) {
-      const std::string entries = fmt::format("/Width 13 /Height 3 /ColorSpace /DeviceGray /BitsPerComponent 1 {} {}",
-                                              filter, inverted ? "/Decode [1 0]" : "");
+      const std::string entries =
+          fmt::format("/Width 13 /Height 3 /ColorSpace /DeviceGray /BitsPerComponent 1 {} {}", filter,
+                      inverted ? "/Decode [1 0]" : "");
       EXPECT_EQ(must(decode(entries, data, indirect)).pixels, expected) << entries;
     }
   }
@@ -153,15 +167,19 @@ TEST(DecodedImage, OneBitmapIsTheSameUnderEveryBilevelFilter) {
 
 TEST(DecodedImage, JpegGoesThroughDecodeAndMustMatchItsDictionary) {
   const Bytes dark = {32, 32, 32, 255, 32, 32, 32, 255};
-  const Bytes jpeg = must(codecs::encode_jpeg({.image = {2, 1, dark}, .color = codecs::JpegColor::gray, .quality = 100}));
-  EXPECT_EQ(pixels_of(decode(two_pixels("/DeviceGray", 8, "/Filter /DCTDecode /Decode [1 0]"), jpeg)), "DFDFDFFF DFDFDFFF");
-  EXPECT_THAT(pixels_of(decode(two_pixels("/DeviceRGB", 8, "/Filter /DCTDecode"), jpeg)), HasSubstr("differs"));
+  const Bytes jpeg =
+      must(codecs::encode_jpeg({.image = {2, 1, dark}, .color = codecs::JpegColor::gray, .quality = 100}));
+  EXPECT_EQ(pixels_of(decode(two_pixels("/DeviceGray", 8, "/Filter /DCTDecode /Decode [1 0]"), jpeg)),
+            "DFDFDFFF DFDFDFFF");
+  EXPECT_THAT(pixels_of(decode(two_pixels("/DeviceRGB", 8, "/Filter /DCTDecode"), jpeg)),
+              HasSubstr("differs"));
 }
 
 Bytes linear_rgb_profile() {
   cmsHPROFILE profile = cmsCreate_sRGBProfile();
   cmsToneCurve* linear = cmsBuildGamma(nullptr, 1);
-  for (const auto tag : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag}) cmsWriteTag(profile, tag, linear);
+  for (const auto tag : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag})
+    cmsWriteTag(profile, tag, linear);
   Bytes bytes(4096);
   cmsUInt32Number size = bytes.size();
   cmsSaveProfileToMem(profile, bytes.data(), &size);
@@ -198,26 +216,31 @@ TEST(DecodedImage, FailsForWhatItCannotDraw) {
       {two_pixels("/DeviceRGB", 1, "/Filter /CCITTFaxDecode"), {}, "does not suit"},
       {two_pixels("/DeviceCMYK", 8, "/Filter /JPXDecode"), {}, "does not suit"},
       {two_pixels("/DeviceGray", 8, "/Filter /JPXDecode /SMaskInData 1"), {}, "/SMaskInData"},
-      {two_pixels("/DeviceGray", 8, "/Filter [/DCTDecode /ASCIIHexDecode]"), to_bytes("0000>"), "not the last"},
+      {two_pixels("/DeviceGray", 8, "/Filter [/DCTDecode /ASCIIHexDecode]"), to_bytes("0000>"),
+       "not the last"},
       {two_pixels("/DeviceGray", 1, "/Filter /CCF /DecodeParms << /Columns 1 >>"), {}, "narrower"},
       {two_pixels("[/Lab << >>]", 8), {}, "/Lab"},
       {two_pixels("[/Indexed /DeviceRGB 1 <0102030405>]", 8), {0, 0}, "indexed"},
       {two_pixels("[/Indexed /DeviceGray 0.5 <0102>]", 8), {0, 0}, "indexed"},
       {two_pixels("[/Indexed /DeviceGray 0 <01>]", 16), {0, 0, 0, 0}, "depth"},
   };
-  for (const auto& [entries, data, reason] : cases) EXPECT_THAT(error_of(decode(entries, data)), HasSubstr(reason)) << entries;
+  for (const auto& [entries, data, reason] : cases)
+    EXPECT_THAT(error_of(decode(entries, data)), HasSubstr(reason)) << entries;
 
   EXPECT_OK(decode(two_pixels("/DeviceGray", 8), {0, 0}, {}, 8));
   EXPECT_FALSE(decode(two_pixels("/DeviceGray", 8), {0, 0}, {}, 7));
 }
 
 TEST(DecodedImage, DecodesInlineImagesAndStopsWhenTold) {
-  const PdfObject dictionary = parse_value("<< /Width 1024 /Height 1024 /ImageMask true /Interpolate true >>");
+  const PdfObject dictionary =
+      parse_value("<< /Width 1024 /Height 1024 /ImageMask true /Interpolate true >>");
   const Bytes data(1024 * 1024 / 8);
   int polls_left = 1000;
   const StopTest stop([&] { return --polls_left > 0 ? Status{} : fail("stopped"); });
   auto document = PdfBuilder().open({.limits = {.stop = stop}});
-  const auto run = [&] { return decode_image_xobject(document, InlineImageSource{&dictionary, data}, 4 << 20, nullptr); };
+  const auto run = [&] {
+    return decode_image_xobject(document, InlineImageSource{&dictionary, data}, 4 << 20, nullptr);
+  };
 
   const DecodedImage image = must(run()).value();
   EXPECT_TRUE(image.image_mask && image.interpolate && !image.source_id);

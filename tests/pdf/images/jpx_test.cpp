@@ -18,7 +18,8 @@ std::uint8_t sample(std::size_t index, std::size_t component) { return index * 7
 
 Bytes encode_losslessly(const JpxShape& shape, OPJ_CODEC_FORMAT format, int tile_size = 0) {
   std::vector<opj_image_cmptparm_t> components(
-      shape.components, {.dx = 1, .dy = 1, .w = OPJ_UINT32(shape.width), .h = OPJ_UINT32(shape.height), .prec = 8});
+      shape.components,
+      {.dx = 1, .dy = 1, .w = OPJ_UINT32(shape.width), .h = OPJ_UINT32(shape.height), .prec = 8});
   opj_image_t* image = opj_image_create(components.size(), components.data(),
                                         shape.components == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
   image->x1 = shape.width;
@@ -54,7 +55,8 @@ TEST(Jpx, DecodesFilesAndCodestreamsExactly) {
   for (const JpxShape& shape : {gray, rgb}) {
     Bytes expected;
     for (std::size_t i = 0; i < shape.width * shape.height; ++i) {
-      append(expected, Bytes{sample(i, 0), sample(i, 1 % shape.components), sample(i, 2 % shape.components), 255});
+      append(expected,
+             Bytes{sample(i, 0), sample(i, 1 % shape.components), sample(i, 2 % shape.components), 255});
     }
     EXPECT_EQ(must(decode_jpx(encode_losslessly(shape, OPJ_CODEC_JP2), shape, budget, pool)), expected);
     EXPECT_EQ(must(decode_jpx(encode_losslessly(shape, OPJ_CODEC_J2K, 16), shape, budget, pool)), expected);
@@ -76,13 +78,16 @@ TEST(Jpx, RefusesOtherKindsOfImageAndIncompleteOnes) {
       {patched(file, "\xFF\x64", 1, {0x30}), "marker"},
       {Bytes(file.begin(), file.end() - 30), "malformed"},
   };
-  for (const auto& [data, reason] : cases) EXPECT_THAT(error_of(decode_jpx(data, rgb, budget, {})), HasSubstr(reason));
+  for (const auto& [data, reason] : cases)
+    EXPECT_THAT(error_of(decode_jpx(data, rgb, budget, {})), HasSubstr(reason));
 }
 
 // Every tile is present, and empty.
-Bytes tiny_codestream(std::uint32_t size, std::uint32_t tile_size, std::uint16_t layers, std::uint8_t precinct) {
+Bytes tiny_codestream(std::uint32_t size, std::uint32_t tile_size, std::uint16_t layers,
+                      std::uint8_t precinct) {
   Bytes data = {0xFF, 0x4F, 0xFF, 0x51, 0, 41, 0, 0};
-  for (const std::uint32_t field : {size, size, 0u, 0u, tile_size, tile_size, 0u, 0u}) append_be<std::uint32_t>(data, field);
+  for (const std::uint32_t field : {size, size, 0u, 0u, tile_size, tile_size, 0u, 0u})
+    append_be<std::uint32_t>(data, field);
   append(data, Bytes{0, 1, 7, 1, 1, 0xFF, 0x52, 0, 13, 1, 0});
   append_be<std::uint16_t>(data, layers);
   append(data, Bytes{0, 0, 4, 4, 0, 1, precinct, 0xFF, 0x5C, 0, 4, 0x40, 0x40});
@@ -104,7 +109,8 @@ TEST(Jpx, ASmallFileCannotMakeTheDecoderExceedItsAllowance) {
   EXPECT_EQ(error(declares_many_tiles), "image exceeds memory budget");
   declares_many_tiles.resize(81);
   EXPECT_EQ(error(declares_many_tiles), "JPEG 2000 tiles are missing");
-  EXPECT_EQ(error(tiny_codestream(255, 255, 1, 0x00)), "image exceeds memory budget") << "one-pixel precincts";
+  EXPECT_EQ(error(tiny_codestream(255, 255, 1, 0x00)), "image exceeds memory budget")
+      << "one-pixel precincts";
   EXPECT_EQ(error(tiny_codestream(255, 255, 65535, 0x44)), "image exceeds memory budget") << "layers";
 
   const auto pool = std::make_shared<WorkingMemoryPool>(255 * 255 * 6);
@@ -115,7 +121,8 @@ TEST(Jpx, ASmallFileCannotMakeTheDecoderExceedItsAllowance) {
 TEST(Jpx, StopsBetweenTiles) {
   int polls = 0;
   const StopTest stop([&] { return ++polls < 100 ? Status{} : fail("stopped"); });
-  EXPECT_EQ(error_of(decode_jpx(tiny_codestream(255, 15, 1, 0xFF), {255, 255, 1}, budget, {}, stop)), "stopped");
+  EXPECT_EQ(error_of(decode_jpx(tiny_codestream(255, 15, 1, 0xFF), {255, 255, 1}, budget, {}, stop)),
+            "stopped");
 }
 
 }  // namespace
