@@ -8,9 +8,14 @@ namespace {
 
 constexpr std::string_view invalid_contents = "invalid /Contents of a page";
 
+// Content that damage has destroyed must not pass for a blank page.
+bool is_absent(const PdfDocument& document, const StreamLookup& content) {
+  return content.object.is_null() && !(content.id && document.is_lost(*content.id));
+}
+
 Result<StreamData> load_content_stream(PdfDocument& document, ObjectId id) {
   StreamLookup stream = TRY(document.fetch_object_or_stream(id));
-  if (stream.object.is_null()) return StreamData();
+  if (is_absent(document, stream)) return StreamData();
   return document.load_stream_data(std::move(stream));
 }
 
@@ -33,7 +38,7 @@ Result<std::vector<ObjectId>> page_content_ids(PdfDocument& document, const PdfO
     return required(array_reference_ids(*streams), invalid_contents);
   }
   if (contents.is_stream()) return std::vector{*contents.id};
-  if (!contents.object.is_null()) return fail(invalid_contents);
+  if (!is_absent(document, contents)) return fail(invalid_contents);
   return std::vector<ObjectId>();
 }
 

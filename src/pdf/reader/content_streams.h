@@ -9,7 +9,7 @@
 namespace vexa::pdf {
 
 // The decoded streams with a line feed between each two, so that no token runs across a seam. A reference to
-// null contributes nothing.
+// null contributes nothing, but a lost object fails.
 Result<StreamData> concat_content_streams(PdfDocument& document, std::span<const ObjectId> ids);
 
 // The streams that a page dictionary's /Contents names; none when it is absent or null.
