@@ -17,7 +17,7 @@ struct InodeRef {
   std::uint64_t file_system = 0;
   std::uint64_t number = 0;
 
-  auto operator<=>(const InodeRef&) const = default;
+  auto operator<=>(const InodeRef&) const = default;  // NOLINT(modernize-use-nullptr)
 };
 
 struct HandleRef {

@@ -1,16 +1,6 @@
 #include "vfs/file_system.h"
 
 namespace vexa::vfs {
-namespace {
-
-Failure unavailable(std::string_view feature) { return fail("ENOTSUP: {} unavailable", feature); }
-
-Failure unavailable(std::string_view feature, const OperationContext& context) {
-  TRY(begin_operation(context));
-  return unavailable(feature);
-}
-
-}  // namespace
 
 Result<std::optional<bool>> FileSystem::same_inode(InodeRef a, InodeRef b, const OperationContext& context) {
   TRY(begin_operation(context));
@@ -29,37 +19,41 @@ Status FileSystem::check_resolved_path(const SymlinkResolution&, std::string_vie
 }
 
 Result<Bytes> FileSystem::get_xattr(InodeRef, std::string_view, const OperationContext& context) {
-  return unavailable("extended attributes", context);
+  TRY(begin_operation(context));
+  return fail("ENOTSUP: extended attributes unavailable");
 }
 
 Result<std::vector<std::string>> FileSystem::list_xattr(InodeRef, const OperationContext& context) {
-  return unavailable("extended attributes", context);
+  TRY(begin_operation(context));
+  return fail("ENOTSUP: extended attributes unavailable");
 }
 
 Result<HandleRef> FileSystem::open_ranged_read(InodeRef, std::uint64_t, std::uint64_t,
                                                const OperationContext& context) {
-  return unavailable("ranged read opening", context);
+  TRY(begin_operation(context));
+  return fail("ENOTSUP: ranged read opening unavailable");
 }
 
 Result<Bytes> FileSystem::file_control(InodeRef, HandleRef, std::uint32_t, ByteView,
                                        const OperationContext& context) {
-  return unavailable("file controls", context);
+  TRY(begin_operation(context));
+  return fail("ENOTSUP: file controls unavailable");
 }
 
 Status FileSystem::remove_recursive(InodeRef, std::string_view, const OperationContext&) {
-  return unavailable("recursive removal");
+  return fail("ENOTSUP: recursive removal unavailable");
 }
 
 Status FileSystem::trash(InodeRef, std::string_view, const OperationContext&) {
-  return unavailable("explicit trash");
+  return fail("ENOTSUP: explicit trash unavailable");
 }
 
 Result<std::vector<std::string>> FileSystem::list_trash(const OperationContext&) {
-  return unavailable("trash listing");
+  return fail("ENOTSUP: trash listing unavailable");
 }
 
 Status FileSystem::restore_trash(std::string_view, const OperationContext&) {
-  return unavailable("trash restoration");
+  return fail("ENOTSUP: trash restoration unavailable");
 }
 
 }  // namespace vexa::vfs

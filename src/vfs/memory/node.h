@@ -138,7 +138,7 @@ struct Slot {
   // Null unless a regular file is bound.
   File* bound_file() const;
 
-  auto operator<=>(const Slot&) const = default;
+  auto operator<=>(const Slot&) const = default;  // NOLINT(modernize-use-nullptr)
 };
 
 NodeAttributes node_attributes(const Node& node, std::uint64_t file_system_id);

@@ -87,7 +87,7 @@ Status Removal::run(InodeRef parent, const RemovalTarget& target) {
 Status Removal::advance() {
   Item& item = stack_.back();
   TRY(begin_operation(context_));
-  const Status outcome = try_to_remove(item);
+  Status outcome = try_to_remove(item);
   // A directory that a whole pass has brought no closer to being empty never will be.
   if (item.entry && failed_with(outcome, "ENOTEMPTY:") && item.removed_before_last_pass != removed_) {
     return start_emptying_pass(item);
