@@ -1,7 +1,7 @@
 #include "codecs/jbig2/decoder.h"
 
 #include <map>
-#include <variant>
+#include <optional>
 
 #include "codecs/jbig2/halftone.h"
 #include "codecs/jbig2/symbol_dictionary.h"
@@ -35,8 +35,11 @@ enum class SegmentType : unsigned {
 };
 
 // What a segment leaves for later ones to refer to.
-using Product =
-    std::variant<std::monostate, SymbolList, PatternDictionary, std::unique_ptr<const Jbig2HuffmanTable>>;
+struct Product {
+  SymbolList symbols;
+  std::unique_ptr<const PatternDictionary> patterns;
+  std::unique_ptr<const Jbig2HuffmanTable> table;
+};
 
 struct Segment {
   std::uint32_t number = 0;
@@ -75,8 +78,7 @@ Result<std::uint32_t> read_referred_number(ByteReader& reader, std::uint32_t own
 TableSelector collect_referred_tables(const Segment& segment) {
   std::vector<const Jbig2HuffmanTable*> tables;
   for (const Product* product : segment.referred) {
-    if (const auto* table = std::get_if<std::unique_ptr<const Jbig2HuffmanTable>>(product))
-      tables.push_back(table->get());
+    if (product->table) tables.push_back(product->table.get());
   }
   return TableSelector(std::move(tables));
 }
@@ -89,7 +91,7 @@ class Jbig2DecodeState {
   Status decode_segments(ByteView data) {
     for (ByteReader reader(data, truncated); !reader.at_end();) {
       const Segment segment = TRY(read_segment(reader));
-      products_.emplace(segment.number, TRY(decode_segment(segment)));
+      TRY(decode_segment(segment, products_[segment.number]));
     }
     return {};
   }
@@ -121,29 +123,34 @@ class Jbig2DecodeState {
     return segment;
   }
 
-  Result<Product> decode_segment(const Segment& segment) {
+  Status decode_segment(const Segment& segment, Product& product) {
     using enum SegmentType;
     switch (segment.type) {
       case symbol_dictionary: {
-        SymbolList symbols = TRY(collect_input_symbols(segment));
-        return TRY(decode_symbol_dictionary(segment.reader(), std::move(symbols),
-                                            collect_referred_tables(segment), budget_));
+        SymbolList input = TRY(collect_input_symbols(segment));
+        product.symbols = TRY(decode_symbol_dictionary(segment.reader(), std::move(input),
+                                                       collect_referred_tables(segment), budget_));
+        return {};
       }
-      case pattern_dictionary: return TRY(decode_pattern_dictionary(segment.reader(), budget_));
+      case pattern_dictionary:
+        product.patterns =
+            std::make_unique<PatternDictionary>(TRY(decode_pattern_dictionary(segment.reader(), budget_)));
+        return {};
       case tables:
-        return std::make_unique<const Jbig2HuffmanTable>(
-            TRY(decode_table_segment(segment.reader(), budget_)));
+        product.table =
+            std::make_unique<Jbig2HuffmanTable>(TRY(decode_table_segment(segment.reader(), budget_)));
+        return {};
       case text_region:
       case lossless_text_region: return draw_region(segment, &Jbig2DecodeState::decode_text);
       case halftone_region:
       case lossless_halftone_region: return draw_region(segment, &Jbig2DecodeState::decode_halftone);
       case generic_region:
       case lossless_generic_region: return draw_region(segment, &Jbig2DecodeState::decode_generic);
-      case page_information: TRY(start_page(segment.reader())); return Product{};
+      case page_information: return start_page(segment.reader());
       case end_of_page:
       case end_of_stripe:
       case end_of_file:
-      case extension: return Product{};
+      case extension: return {};
     }
     return fail("unsupported JBIG2 segment type {}", static_cast<unsigned>(segment.type));
   }
@@ -165,16 +172,15 @@ class Jbig2DecodeState {
   using RegionDecoder = Result<Jbig2Bitmap> (Jbig2DecodeState::*)(Size, ByteReader, const Segment&);
 
   // 7.4.1.
-  Result<Product> draw_region(const Segment& segment, RegionDecoder decode) {
+  Status draw_region(const Segment& segment, RegionDecoder decode) {
     if (!page_) return fail("JBIG2 region precedes its page");
     ByteReader reader = segment.reader();
     const Size size{TRY(reader.be<std::uint32_t>()), TRY(reader.be<std::uint32_t>())};
     const Offset at{TRY(reader.be<std::uint32_t>()), TRY(reader.be<std::uint32_t>())};
     const auto own_combination = static_cast<Combination>(flag_bits(TRY(reader.byte()), 0, 3));
     const Jbig2Bitmap region = TRY((this->*decode)(size, reader, segment));
-    TRY(compose_bitmap(page_->bitmap, region, at, page_->fixed_combination.value_or(own_combination),
-                       budget_));
-    return Product{};
+    return compose_bitmap(page_->bitmap, region, at, page_->fixed_combination.value_or(own_combination),
+                          budget_);
   }
 
   Result<Jbig2Bitmap> decode_text(Size size, ByteReader reader, const Segment& segment) {
@@ -183,10 +189,9 @@ class Jbig2DecodeState {
   }
 
   Result<Jbig2Bitmap> decode_halftone(Size size, ByteReader reader, const Segment& segment) {
-    const auto* patterns =
-        segment.referred.empty() ? nullptr : std::get_if<PatternDictionary>(segment.referred[0]);
-    if (patterns == nullptr) return fail("missing JBIG2 pattern dictionary");
-    return decode_halftone_region(size, reader, *patterns, budget_);
+    if (segment.referred.empty() || !segment.referred[0]->patterns)
+      return fail("missing JBIG2 pattern dictionary");
+    return decode_halftone_region(size, reader, *segment.referred[0]->patterns, budget_);
   }
 
   Result<Jbig2Bitmap> decode_generic(Size size, ByteReader reader, const Segment&) {
@@ -196,10 +201,8 @@ class Jbig2DecodeState {
   Result<SymbolList> collect_input_symbols(const Segment& segment) {
     SymbolList symbols;
     for (const Product* product : segment.referred) {
-      const auto* exported = std::get_if<SymbolList>(product);
-      if (exported == nullptr) continue;
-      TRY(budget_.charge_bytes(bytes_per_input_symbol * exported->size()));
-      symbols.insert(symbols.end(), exported->begin(), exported->end());
+      TRY(budget_.charge_bytes(bytes_per_input_symbol * product->symbols.size()));
+      symbols.insert(symbols.end(), product->symbols.begin(), product->symbols.end());
     }
     return symbols;
   }
