@@ -35,6 +35,9 @@ class RawStream {
 struct EditableObject {
   PdfObject value;
   std::optional<RawStream> stream;
+
+  // Set by compress_stream(): the data is deflated as well as we can, and was this long before.
+  std::optional<std::uint64_t> unfiltered_length;
 };
 
 // Dictionaries keep their order, and numbers their text. Pointers into the document stay valid until the
