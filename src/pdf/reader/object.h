@@ -18,7 +18,7 @@ struct ObjectId {
   std::uint64_t number = 0;
   std::uint64_t generation = 0;
 
-  auto operator<=>(const ObjectId&) const = default;
+  auto operator<=>(const ObjectId&) const = default;  // NOLINT(modernize-use-nullptr)
 };
 
 // A number, a name with its "/", or a keyword, exactly as it stood in the source.
@@ -43,12 +43,12 @@ using Dictionary = std::vector<DictEntry>;  // In source order. Of duplicate key
 // There is no stream kind: a stream is its dictionary, and the document finds its data by its ObjectId.
 class PdfObject {
  public:
-  PdfObject() : value_(Token{"null"}) {}
-  PdfObject(Token token) : value_(std::move(token)) {}
-  PdfObject(PdfString string) : value_(std::move(string)) {}
-  PdfObject(ObjectId reference) : value_(reference) {}
-  PdfObject(Array array) : value_(std::move(array)) {}
-  PdfObject(Dictionary dictionary) : value_(std::move(dictionary)) {}
+  PdfObject();
+  PdfObject(Token token);
+  PdfObject(PdfString string);
+  PdfObject(ObjectId reference);
+  PdfObject(Array array);
+  PdfObject(Dictionary dictionary);
 
   // Names are given and returned without their "/"; "#" escapes are left as they stand.
   static PdfObject name(std::string_view name);
@@ -102,6 +102,14 @@ struct DictEntry {
 
   bool operator==(const DictEntry&) const = default;
 };
+
+// These need a complete DictEntry.
+inline PdfObject::PdfObject() : value_(Token{"null"}) {}
+inline PdfObject::PdfObject(Token token) : value_(std::move(token)) {}
+inline PdfObject::PdfObject(PdfString string) : value_(std::move(string)) {}
+inline PdfObject::PdfObject(ObjectId reference) : value_(reference) {}
+inline PdfObject::PdfObject(Array array) : value_(std::move(array)) {}
+inline PdfObject::PdfObject(Dictionary dictionary) : value_(std::move(dictionary)) {}
 
 // For functions that return a reference and have no value to give.
 const PdfObject& null_object();
