@@ -1,6 +1,6 @@
 // A whole run of the render command against one of `mutool draw`, both from a PDF file to a PNM file.
 #include "codecs/fax/encoder.h"
-#include "codecs/jbig2/arithmetic_decoder.h"
+#include "codecs/jbig2_builder.h"
 #include "codecs/jpeg/encoder.h"
 #include "support/host.h"
 #include "support/pdf_builder.h"
@@ -47,77 +47,18 @@ Bytes scan_of(const std::string& path, std::string_view format, std::size_t size
   return to_bytes(as_bytes(run(fmt::format("mutool draw -q -r 300 -F {} -o - {}", format, path))).last(size));
 }
 
-// T.88, E.2.
-class MqEncoder {
- public:
-  void encode(std::uint8_t& context, unsigned bit) {
-    const auto& state = codecs::jbig2::probability_states[context >> 1];
-    const unsigned mps = context & 1;
-    a_ -= state.qe;
-    if ((bit == mps) == (a_ >= state.qe)) {
-      c_ += state.qe;
-    } else {
-      a_ = state.qe;
-    }
-    if (a_ >= 0x8000) return;
-    context = bit == mps ? state.next_mps << 1 | mps : state.next_lps << 1 | (mps ^ state.switches);
-    for (; a_ < 0x8000; a_ <<= 1) shift();
-  }
-
-  Bytes finish() && {
-    for (int i = 0; i < 40; ++i) shift();
-    append(output_, Bytes{0xFF, 0xAC});
-    return to_bytes(ByteView(output_).subspan(1));
-  }
-
- private:
-  void shift() {
-    c_ <<= 1;
-    if (--count_ > 0) return;
-    if (output_.back() != 0xFF && c_ >= 1U << 27) {
-      ++output_.back();
-      c_ -= 1U << 27;
-    }
-    count_ = output_.back() == 0xFF ? 7 : 8;
-    output_.push_back(c_ >> (27 - count_));
-    c_ &= (1U << (27 - count_)) - 1;
-  }
-
-  std::uint32_t a_ = 0x8000;
-  std::uint32_t c_ = 0;
-  int count_ = 12;
-  Bytes output_{0};
-};
-
 // One generic region under template 0 (T.88, 6.2.5.3) with its usual adaptive pixels.
 Bytes jbig2_encode(ByteView rows) {
-  const auto pixel = [&](int x, int y) -> unsigned {
-    return x >= 0 && x < scan_width && y >= 0 ? rows[y * scan_stride + x / 8] >> (7 - x % 8) & 1 : 0;
-  };
-  MqEncoder encoder;
-  Bytes contexts(1 << 16);
-  for (int y = 0; y < scan_height; ++y) {
-    for (int x = 0; x < scan_width; ++x) {
-      unsigned context = 0;
-      for (int dx = -2; dx <= 2; ++dx) context = context << 1 | pixel(x + dx, y - 2);
-      for (int dx = -3; dx <= 3; ++dx) context = context << 1 | pixel(x + dx, y - 1);
-      for (int dx = -4; dx < 0; ++dx) context = context << 1 | pixel(x + dx, y);
-      encoder.encode(contexts[context], pixel(x, y));
-    }
-  }
-
-  Bytes stream;
-  const auto add_segment = [&](std::uint8_t number, std::uint8_t type, const Bytes& rest) {
-    append(stream, Bytes{0, 0, 0, number, type, 0, 1});
-    append_be<std::uint32_t>(stream, 16 + rest.size());
-    for (const int field : {scan_width, scan_height, 0, 0}) append_be<std::uint32_t>(stream, field);
-    append(stream, rest);
-  };
-  Bytes region{0, 0, 3, 0xFF, 0xFD, 0xFF, 2, 0xFE, 0xFE, 0xFE};
-  append(region, std::move(encoder).finish());
-  add_segment(0, 48, {0, 0, 0});
-  add_segment(1, 38, region);
-  return stream;
+  std::vector<codecs::jbig2::Offset> neighbours;
+  for (int dx = -2; dx <= 2; ++dx) neighbours.push_back({dx, -2});
+  for (int dx = -3; dx <= 3; ++dx) neighbours.push_back({dx, -1});
+  for (int dx = -4; dx < 0; ++dx) neighbours.push_back({dx, 0});
+  const codecs::jbig2::Jbig2Bitmap bitmap{scan_width, scan_height, to_bytes(rows)};
+  const std::string frame = fmt::format("{:08X} {:08X} 00000000 00000000 00", scan_width, scan_height);
+  return test::Jbig2Stream()
+      .segment(48, {}, frame + "0000")
+      .segment(38, {}, frame + "00 03FF FDFF 02FE FEFE", test::MqEncoder().pixels(bitmap, neighbours).finish())
+      .bytes;
 }
 
 Bytes jpeg_encode(ByteView rgb) {

@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "base/large_buffer.h"
 #include "codecs/checksums.h"
 #include "codecs/deflate.h"
 #include "codecs/sample_rows.h"
@@ -65,7 +66,7 @@ void write_row(ByteView row, Samples samples, ColorMode mode, std::uint8_t* out)
 Status append_rows(Bytes& output, const RgbaView& image, Samples samples, ColorMode mode, std::size_t lead,
                    const StopTest& stop) {
   const std::size_t length = row_length(samples, image.width);
-  output.reserve(output.size() + (lead + length) * image.height);
+  reserve_large(output, output.size() + (lead + length) * image.height);
   StopPacer pacer(stop);
   for (std::size_t y = 0; y < image.height; ++y) {
     TRY(pacer.advance(image.width));

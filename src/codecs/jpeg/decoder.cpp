@@ -4,6 +4,7 @@
 #include <functional>
 #include <numeric>
 
+#include "base/large_buffer.h"
 #include "base/arithmetic.h"
 #include "codecs/jpeg/markers.h"
 #include "codecs/jpeg/reconstruction.h"
@@ -65,7 +66,7 @@ Status allocate_components(Frame& frame, std::uint64_t byte_limit) {
     const std::uint64_t blocks = component.blocks_per_line * component.v * frame.mcu_rows;
     total += blocks * (block_size + (frame.progressive ? sizeof(CoefficientBlock) : 0));
     if (total > byte_limit) return fail(over_budget);
-    component.samples.resize(blocks * block_size);
+    component.samples = large_vector<std::uint8_t>(blocks * block_size);
     if (frame.progressive) component.coefficients.resize(blocks);
   }
   return {};

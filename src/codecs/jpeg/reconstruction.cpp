@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/large_buffer.h"
 #include "base/arithmetic.h"
 
 namespace vexa::codecs::jpeg {
@@ -163,7 +164,7 @@ Result<Bytes> assemble_pixels(const Frame& frame, bool transform, StopPacer& pac
   const Bytes opaque(frame.width, 255);
   Bytes row(4 * frame.width);
   Bytes pixels;
-  pixels.reserve(row.size() * frame.height);
+  reserve_large(pixels, row.size() * frame.height);
   for (std::size_t y = 0; y < frame.height; ++y) {
     TRY(pacer.advance(frame.width));
     const std::uint8_t* first = planes[0].row(y);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/large_buffer.h"
 #include "base/arithmetic.h"
 #include "pdf/images/cmyk_pixel.h"
 
@@ -177,7 +178,7 @@ template <std::size_t Bits>
 Result<Bytes> convert(const ImageDescription& image, ImageSamples samples, ByteView soft_mask,
                       PdfBudget& budget) {
   const bool in_place = samples.layout == ImageSamples::Layout::in_pixels;
-  Bytes pixels = in_place ? std::move(samples.data).take() : Bytes(image.pixel_bytes());
+  Bytes pixels = in_place ? std::move(samples.data).take() : large_vector<std::uint8_t>(image.pixel_bytes());
   const ByteView rows = in_place ? ByteView(pixels) : samples.data.view();
 
   PixelConverter<Bits> converter(image, samples.layout);

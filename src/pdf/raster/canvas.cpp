@@ -1,5 +1,6 @@
 #include "pdf/raster/canvas.h"
 
+#include "base/large_buffer.h"
 #include "pdf/paint/color_bytes.h"
 
 namespace vexa::pdf {
@@ -37,7 +38,7 @@ void PixelRun::composite(std::size_t i, Pixel source, double opacity) const {
 RasterCanvas::RasterCanvas(const CanvasSettings& settings, WorkBudget& work)
     : settings_(settings),
       work_(work),
-      pixels_(box().width() * box().height()),
+      pixels_(large_vector<Pixel>(box().width() * box().height())),
       compositing_{Clip(box())},
       bounds_(settings.vector_antialias),
       coverage_(box().width()) {

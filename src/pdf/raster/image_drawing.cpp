@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "base/large_buffer.h"
+
 namespace vexa::pdf {
 namespace {
 
@@ -122,7 +124,7 @@ Result<ScaledImage> scale_whole_image(RasterCanvas& canvas, const ImagePaint& pa
 
   ScaledImage scaled{width, height};
   scaled.memory = TRY(PoolReservation::acquire(work.pool(), count * sizeof(Pixel)));
-  scaled.pixels.reserve(count);
+  reserve_large(scaled.pixels, count);
   ImageScaler scaler = TRY(ImageScaler::create(paint, {width, height, {0, 0, width, height}}, work));
   for (int y = 0; y < height; ++y) {
     TRY(work.pace(width));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/large_buffer.h"
+
 namespace vexa::vfs {
 
 Result<Content> Content::with_capacity(MemoryLedger& ledger, std::uint64_t capacity) {
@@ -31,6 +33,7 @@ Status Content::reserve_memory(MemoryLedger& ledger, std::uint64_t minimum, std:
     return fail("ENOSPC: insufficient memory");
   }
   data_.reset(new_data);
+  prefer_huge_pages(new_data, charge.bytes());
   charge_ = std::move(charge);
   return {};
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "base/large_buffer.h"
+
 namespace vexa::vfs {
 namespace {
 
@@ -34,7 +36,7 @@ Result<std::optional<HandleRef>> open_frozen(const PathExpansion& path, const Re
 
 Status reserve_for_collection(Bytes& bytes, std::uint64_t size) {
   try {
-    if (size > bytes.capacity()) bytes.reserve(std::max<std::uint64_t>(size, 2 * bytes.capacity()));
+    if (size > bytes.capacity()) reserve_large(bytes, std::max<std::uint64_t>(size, 2 * bytes.capacity()));
     return {};
   } catch (const std::exception&) {  // bad_alloc or length_error
     return fail("ENOSPC: insufficient memory for file collection");
