@@ -24,16 +24,19 @@ PdfBuilder text_page() {
   std::string content = "BT /F 9 Tf 10.5 TL 40 760 Td";
   for (int line = 0; line < 70; ++line) {
     content += fmt::format(
-        " ({}: The quick brown fox jumps over the lazy dog, while five wizards box and a sphinx of black quartz "
+        " ({}: The quick brown fox jumps over the lazy dog, while five wizards box and a sphinx of black "
+        "quartz "
         "judges my vow to pack {} liquor jugs.) '",
         line, line * 37);
   }
-  return letter_page(content + " ET", "/Font << /F << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >>");
+  return letter_page(content + " ET",
+                     "/Font << /F << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >>");
 }
 
 PdfBuilder scanned_page(std::string_view entries, ByteView data) {
   return letter_page("612 0 0 792 0 0 cm /I Do", "/XObject << /I 5 0 R >>")
-      .stream(5, fmt::format("/Subtype /Image /Width {} /Height {} {}", scan_width, scan_height, entries), data);
+      .stream(5, fmt::format("/Subtype /Image /Width {} /Height {} {}", scan_width, scan_height, entries),
+              data);
 }
 
 std::string run(const std::string& command) {
@@ -57,13 +60,15 @@ Bytes jbig2_encode(ByteView rows) {
   const std::string frame = fmt::format("{:08X} {:08X} 00000000 00000000 00", scan_width, scan_height);
   return test::Jbig2Stream()
       .segment(48, {}, frame + "0000")
-      .segment(38, {}, frame + "00 03FF FDFF 02FE FEFE", test::MqEncoder().pixels(bitmap, neighbours).finish())
+      .segment(38, {}, frame + "00 03FF FDFF 02FE FEFE",
+               test::MqEncoder().pixels(bitmap, neighbours).finish())
       .bytes;
 }
 
 Bytes jpeg_encode(ByteView rgb) {
   Bytes rgba;
-  for (std::size_t i = 0; i < rgb.size(); i += 3) rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+  for (std::size_t i = 0; i < rgb.size(); i += 3)
+    rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
   return codecs::encode_jpeg({.image = {scan_width, scan_height, rgba}}).value();
 }
 
@@ -72,9 +77,12 @@ void compare_on(std::string_view work, const PdfBuilder& file, int resolution, d
   const std::string input = scratch.add("page.pdf", file.bytes());
   compare(
       {.work = work, .against = "mutool draw", .at_most = at_most},
-      [&] { return run(fmt::format("{} {} {} -r {}", VEXA_RENDER_DRIVER, input, scratch.path(""), resolution)); },
       [&] {
-        return run(fmt::format("mutool draw -q -r {} -o {} {} 2>&1", resolution, scratch.path("other.ppm"), input));
+        return run(fmt::format("{} {} {} -r {}", VEXA_RENDER_DRIVER, input, scratch.path(""), resolution));
+      },
+      [&] {
+        return run(
+            fmt::format("mutool draw -q -r {} -o {} {} 2>&1", resolution, scratch.path("other.ppm"), input));
       });
 }
 
@@ -85,9 +93,11 @@ void compare_all() {
   const std::string bilevel = "/ColorSpace /DeviceGray /BitsPerComponent 1 ";
 
   const Bytes fax = codecs::ccitt_encode(bits, scan_width, codecs::FaxEncoding::group4, unlimited).value();
-  const std::string fax_filter = fmt::format("/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns {} >>", scan_width);
+  const std::string fax_filter =
+      fmt::format("/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns {} >>", scan_width);
   compare_on("render a 300-dpi Group 4 scan", scanned_page(bilevel + fax_filter, fax), 300, 2);
-  compare_on("render a 300-dpi JBIG2 scan", scanned_page(bilevel + "/Filter /JBIG2Decode", jbig2_encode(bits)), 300, 2);
+  compare_on("render a 300-dpi JBIG2 scan",
+             scanned_page(bilevel + "/Filter /JBIG2Decode", jbig2_encode(bits)), 300, 2);
   const Bytes jpeg = jpeg_encode(scan_of(text, "ppm", 3 * scan_width * scan_height));
   compare_on("render a 300-dpi JPEG scan",
              scanned_page("/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode", jpeg), 300, 2);

@@ -4,8 +4,8 @@
 #include <functional>
 #include <numeric>
 
-#include "base/large_buffer.h"
 #include "base/arithmetic.h"
+#include "base/large_buffer.h"
 #include "codecs/jpeg/markers.h"
 #include "codecs/jpeg/reconstruction.h"
 #include "codecs/jpeg/scan.h"

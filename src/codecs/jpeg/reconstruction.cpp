@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/large_buffer.h"
 #include "base/arithmetic.h"
+#include "base/large_buffer.h"
 
 namespace vexa::codecs::jpeg {
 namespace {

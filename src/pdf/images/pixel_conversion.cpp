@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/large_buffer.h"
 #include "base/arithmetic.h"
+#include "base/large_buffer.h"
 #include "pdf/images/cmyk_pixel.h"
 
 namespace vexa::pdf {

@@ -1,6 +1,7 @@
 #include "pdf/paint/shading.h"
 
 #include "pdf/paint/color_bytes.h"
+#include "pdf/paint/vectors.h"
 #include "pdf/reader/numbers.h"
 
 namespace vexa::pdf {
@@ -9,8 +10,6 @@ namespace {
 using Parameter = std::optional<double>;
 
 constexpr std::string_view not_finite = "shading geometry is not finite";
-
-constexpr double dot(Point u, Point v) { return u.x * v.x + u.y * v.y; }
 
 Status read_coordinates(PdfDocument& document, const PdfObject& dictionary, Shading& shading) {
   const std::vector<double> n = TRY(resolve_numbers(document, dictionary.get("Coords")));

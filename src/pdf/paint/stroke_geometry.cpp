@@ -4,12 +4,6 @@
 
 namespace vexa::pdf {
 
-std::optional<Point> unit_vector(Point v) {
-  const double size = length(v);
-  if (size == 0 || !std::isfinite(size)) return std::nullopt;
-  return Point{v.x / size, v.y / size};
-}
-
 double shoelace_sum(Subpath polygon) {
   double sum = 0;
   for (std::size_t i = 1; i + 1 < polygon.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include "pdf/paint/path.h"
 #include "pdf/paint/stroke_params.h"
+#include "pdf/paint/vectors.h"
 
 namespace vexa::pdf {
 
@@ -12,21 +13,6 @@ using Polyline = std::vector<Point>;
 
 // No stroke of a path, and no dashing of a glyph's contour, may take more units of work than this.
 inline constexpr std::uint64_t max_stroke_work = 1'000'000;
-
-constexpr double cross(Point u, Point v) { return u.x * v.y - u.y * v.x; }
-constexpr Point left_normal(Point v) { return {-v.y, v.x}; }
-inline double length(Point v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-
-// Nothing for a vector whose length is zero or not finite.
-std::optional<Point> unit_vector(Point v);
-
-// These two ignore the translation. The second needs a determinant other than zero.
-constexpr Point map_vector(const Matrix& m, Point v) {
-  return {m.a * v.x + m.c * v.y, m.b * v.x + m.d * v.y};
-}
-constexpr Point unmap_vector(const Matrix& m, Point v) {
-  return {(m.d * v.x - m.c * v.y) / m.determinant(), (m.a * v.y - m.b * v.x) / m.determinant()};
-}
 
 // The sum of the lengths to which the two unit vectors are mapped, which no unit vector exceeds.
 inline double stretch_bound(const Matrix& m) { return length({m.a, m.b}) + length({m.c, m.d}); }

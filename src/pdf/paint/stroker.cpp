@@ -8,13 +8,25 @@
 namespace vexa::pdf {
 namespace {
 
+struct Pen {
+  Matrix transform;  // Maps the space in which the pen is round to that of the path.
+  double width = 0;
+};
+
+Pen choose_pen(double line_width, const Matrix& transform, double least_width) {
+  if (line_width == 0) return {Matrix{}, 1};
+  const double stretch = std::max(length({transform.a, transform.b}), length({transform.c, transform.d}));
+  if (std::abs(line_width) * stretch < least_width) return {Matrix{}, least_width};
+  return {transform, std::abs(line_width)};
+}
+
 // Every polygon gets a shoelace sum that is not positive.
 class PathStroker {
  public:
-  PathStroker(const StrokeParams& stroke, const Matrix& transform, WorkBudget& work)
+  PathStroker(const StrokeParams& stroke, const Pen& pen, WorkBudget& work)
       : stroke_(stroke),
-        pen_(stroke.line_width == 0 ? Matrix{} : transform),
-        half_width_(stroke.line_width == 0 ? 0.5 : std::abs(stroke.line_width) / 2),
+        pen_(pen.transform),
+        half_width_(pen.width / 2),
         handedness_(std::copysign(1.0, pen_.determinant())),
         work_(work),
         outline_(work.pool()) {}
@@ -97,7 +109,7 @@ class PathStroker {
   }
 
   const StrokeParams& stroke_;
-  Matrix pen_;  // Maps the space in which the pen is round to that of the path.
+  Matrix pen_;
   double half_width_;
   double handedness_;
   WorkBudget& work_;
@@ -105,12 +117,12 @@ class PathStroker {
 };
 
 Result<Path> stroke_subpaths(const StrokeParams& stroke, const Path& path, const Matrix& transform,
-                             WorkBudget& work) {
+                             WorkBudget& work, double least_width) {
   std::optional<Dasher> dasher;
   if (!stroke.dash_array.empty()) dasher = TRY(Dasher::create(stroke, transform, work));
   if (transform.determinant() == 0) return Path();
 
-  PathStroker stroker(stroke, transform, work);
+  PathStroker stroker(stroke, choose_pen(stroke.line_width, transform, least_width), work);
   for (std::size_t i = 0; i < path.subpath_count(); ++i) {
     if (dasher) {
       const std::vector<Polyline> pieces = TRY(dasher->split(path.subpath(i), work));
@@ -125,13 +137,14 @@ Result<Path> stroke_subpaths(const StrokeParams& stroke, const Path& path, const
 }  // namespace
 
 Result<Path> stroke_path(const StrokeParams& stroke, const Path& path, const Matrix& transform,
-                         WorkBudget& work) {
+                         WorkBudget& work, double least_width) {
   if (path.empty()) return Path();
   TRY(bounding_box(path.points()));
   if (!std::isfinite(transform.determinant())) return fail("transform is not finite");
   TRY(work.pace(path.points().size() + stroke.dash_array.size()));
-  return work.spend_at_most(max_stroke_work,
-                            [&](WorkBudget& part) { return stroke_subpaths(stroke, path, transform, part); });
+  return work.spend_at_most(max_stroke_work, [&](WorkBudget& part) {
+    return stroke_subpaths(stroke, path, transform, part, least_width);
+  });
 }
 
 }  // namespace vexa::pdf

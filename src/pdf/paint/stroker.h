@@ -9,8 +9,9 @@ namespace vexa::pdf {
 // round, so the non-zero rule paints their union.
 //
 // The linear part of `transform` maps user space to the space of `path` and of the result. A line width of 0
-// is one unit of that space (ISO 32000-1, 8.4.3.2). A subpath is closed when it ends where it began.
+// is one unit of that space (ISO 32000-1, 8.4.3.2), and any other is at least `least_width` units. A subpath
+// is closed when it ends where it began.
 Result<Path> stroke_path(const StrokeParams& stroke, const Path& path, const Matrix& transform,
-                         WorkBudget& work);
+                         WorkBudget& work, double least_width = 0);
 
 }  // namespace vexa::pdf

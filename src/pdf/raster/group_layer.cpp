@@ -1,6 +1,6 @@
 #include "pdf/raster/group_layer.h"
 
-#include "pdf/paint/stroke_geometry.h"
+#include "pdf/paint/vectors.h"
 #include "pdf/raster/blend.h"
 
 namespace vexa::pdf {

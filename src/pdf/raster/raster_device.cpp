@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::size_t max_saved_states = 256;
 
+// In pixels. A thinner line could pass between two lines of samples, and vanish.
+constexpr double least_stroke_width = 1.0 / samples_per_side;
+
 // How much an operation counts towards the next poll of the stop test. It is not charged.
 constexpr std::uint64_t pace_per_operation = 256;
 
@@ -123,7 +126,8 @@ Status RasterDevice::fill_current_path(FillRule rule) {
 Status RasterDevice::stroke_current_path(const Matrix& ctm) {
   const std::optional<Rgb> color = TRY(state_.stroke_color.solid());
   if (!color) return {};
-  const Path outline = TRY(stroke_path(state_.stroke, scope_.path, to_pixels(ctm), work_));
+  const Path outline =
+      TRY(stroke_path(state_.stroke, scope_.path, to_pixels(ctm), work_, least_stroke_width));
   return fill_path(canvas_, outline, FillRule::non_zero,
                    {*color, state_.stroke_alpha, canvas_.vector_antialias()});
 }
@@ -148,8 +152,10 @@ void RasterDevice::restore() {
 }
 
 Result<RasterDevice::SavedState> RasterDevice::current_state() {
-  TRY(work_.charge(state_.stroke.dash_array.size()));
-  return SavedState{state_, canvas_.compositing()};
+  const std::span dashes(state_.stroke.dash_array);
+  TRY(work_.charge(dashes.size()));
+  PoolReservation memory = TRY(PoolReservation::acquire(work_.pool(), dashes.size_bytes()));
+  return SavedState{state_, canvas_.compositing(), std::move(memory)};
 }
 
 void RasterDevice::restore_state(SavedState state) {

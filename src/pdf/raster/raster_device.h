@@ -40,6 +40,7 @@ class RasterDevice final : public PaintDevice {
   struct SavedState {
     DrawingState drawing;
     Compositing compositing;
+    PoolReservation dash_memory;
   };
 
   // What the page's content, and that of each group, has to itself.

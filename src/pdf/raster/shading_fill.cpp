@@ -1,6 +1,6 @@
 #include "pdf/raster/shading_fill.h"
 
-#include "pdf/paint/stroke_geometry.h"
+#include "pdf/paint/vectors.h"
 
 namespace vexa::pdf {
 namespace {

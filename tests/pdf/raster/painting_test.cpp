@@ -61,6 +61,7 @@ TEST(Painting, StrokesCoverTheirArea) {
       {"1 J [0 25] 0 d" + line, 3 * disc},
       {"[20 140] 10 d 20 20 40 40 re S", 200},  // One dash, mitred round the corner where the path began.
       {"0 w" + line, 60},
+      {"0.01 w" + line, 15},
       {"0 w 2 0 0 9 0 0 cm [5] 0 d 10 5 m 40 5 l S", 30},
   };
   for (const auto& [content, area] : cases) {
