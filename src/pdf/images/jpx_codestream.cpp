@@ -49,7 +49,7 @@ struct Exponents {
   int x = 0;
   int y = 0;
 
-  auto operator<=>(const Exponents&) const = default;
+  auto operator<=>(const Exponents&) const = default;  // NOLINT(modernize-use-nullptr)
 };
 
 struct CodingStyle {
@@ -57,7 +57,7 @@ struct CodingStyle {
   bool splits_passes = false;
   std::vector<Exponents> precincts;  // For each resolution, the lowest first.
 
-  auto operator<=>(const CodingStyle&) const = default;
+  auto operator<=>(const CodingStyle&) const = default;  // NOLINT(modernize-use-nullptr)
 };
 
 Result<CodingStyle> read_coding_style(ByteReader& reader, bool has_precincts) {

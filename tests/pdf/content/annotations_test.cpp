@@ -84,6 +84,14 @@ TEST(Fields, AlignWrapAndCombTheirText) {
   EXPECT_THAT(field("/FT /Tx /DA (/Cour 0 Tf) /V (a)", "0 0 5 20").glyphs, ElementsAre("a 5 0 0 5 1 8.5"));
 }
 
+TEST(Fields, DoNotDependOnTheEncodingOfAStandardFont) {
+  // StandardEncoding has a wider letter at the code of e acute, which is 4.44 wide here.
+  const Recording recording = record(
+      PdfBuilder::one_page("", "/Annots [<< /Subtype /Widget /FT /Tx /Rect [0 0 100 20] /Q 2 /V <E9> >>]")
+          .catalog("/AcroForm << /DA (/F 10 Tf) /DR << /Font << /F << /BaseFont /Times-Roman >> >> >> >>"));
+  EXPECT_THAT(recording.glyphs, ElementsAre(HasSubstr(" 94.56 ")));
+}
+
 TEST(Fields, ShowChoicesAndButtonStates) {
   EXPECT_THAT(field("/FT /Ch /Ff 131072 /Opt [[(1) (x)] [(2) (y)]] /V (2)").glyphs,
               ElementsAre("y 10 0 0 10 1 7"));
