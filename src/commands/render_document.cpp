@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "commands/page_text_document.h"
 #include "pdf/reader/text_string.h"
+#include "vfs/escaped_bytes.h"
 
 namespace vexa::commands {
 namespace {
@@ -95,7 +96,8 @@ Result<std::unique_ptr<RenderInput>> RenderInput::load(Bytes source, std::string
 }
 
 Status RenderInput::load_pdf(const pdf::ReaderContext& context) {
-  PdfDocument document = TRY(pdf::parse_document(source_, context, {.password = password_}));
+  PdfDocument document =
+      TRY(pdf::parse_document(source_, context, {.password = vfs::decode_escaped_bytes(password_)}));
   pdf::PageCollection pages =
       TRY(or_limit_message(pdf::collect_pages(document), document, "Invalid PDF object graph"));
   model_ = TRY(pdf::read_document_model(document, pages));
