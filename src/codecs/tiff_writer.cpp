@@ -7,6 +7,7 @@
 #include "codecs/fax/encoder.h"
 #include "codecs/jpeg/encoder.h"
 #include "codecs/lzw.h"
+#include "codecs/packbits.h"
 #include "codecs/sample_rows.h"
 
 namespace vexa::codecs {
@@ -61,27 +62,6 @@ void write_samples(ByteView row, std::size_t y, const TiffOptions& options, std:
       return pack_row(row, out, [&](Rgba pixel, std::size_t x) {
         return gray_of(pixel) >= (options.dither ? dither_thresholds[y % 4][x % 4] : 128);
       });
-  }
-}
-
-// TIFF 6.0, section 9.
-void append_packbits(Bytes& output, ByteView row) {
-  constexpr std::size_t longest_packet = 128;
-  const auto run_starts_at = [&](std::size_t i) {
-    return i + 2 < row.size() && row[i] == row[i + 1] && row[i] == row[i + 2];
-  };
-  while (!row.empty()) {
-    const std::size_t longest = std::min(row.size(), longest_packet);
-    std::size_t length = 1;
-    if (run_starts_at(0)) {
-      while (length < longest && row[length] == row[0]) ++length;
-      output.insert(output.end(), {static_cast<std::uint8_t>(1 - length), row[0]});
-    } else {
-      while (length < longest && !run_starts_at(length)) ++length;
-      output.push_back(length - 1);
-      append(output, row.first(length));
-    }
-    row = row.subspan(length);
   }
 }
 

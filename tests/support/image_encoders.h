@@ -34,11 +34,13 @@ inline Bytes encode_png(const PngSpec& spec, Bytes samples) {
         append(*static_cast<Bytes*>(png_get_io_ptr(self)), ByteView(data, size));
       },
       [](png_structp) {});
-  png_set_IHDR(png, info, spec.size.width, spec.size.height, spec.bit_depth, spec.color_type, spec.interlaced, 0, 0);
+  png_set_IHDR(png, info, spec.size.width, spec.size.height, spec.bit_depth, spec.color_type, spec.interlaced,
+               0, 0);
   spec.add_chunks(png, info);
   png_write_info(png, info);
   std::vector<png_bytep> rows;
-  for (std::size_t y = 0; y < spec.size.height; ++y) rows.push_back(&samples[y * png_get_rowbytes(png, info)]);
+  for (std::size_t y = 0; y < spec.size.height; ++y)
+    rows.push_back(&samples[y * png_get_rowbytes(png, info)]);
   png_write_image(png, rows.data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
@@ -46,7 +48,8 @@ inline Bytes encode_png(const PngSpec& spec, Bytes samples) {
 }
 
 // An RGBA view is taken as CMYK.
-inline Bytes encode_jpeg(const ocr::ImageView& image, const std::function<void(j_compress_ptr)>& adjust = {}) {
+inline Bytes encode_jpeg(const ocr::ImageView& image,
+                         const std::function<void(j_compress_ptr)>& adjust = {}) {
   jpeg_error_mgr errors{};
   jpeg_compress_struct jpeg{.err = jpeg_std_error(&errors)};
   jpeg_create_compress(&jpeg);
@@ -56,7 +59,9 @@ inline Bytes encode_jpeg(const ocr::ImageView& image, const std::function<void(j
   jpeg.image_width = image.size.width;
   jpeg.image_height = image.size.height;
   jpeg.input_components = static_cast<int>(bytes_per_pixel(image.layout));
-  jpeg.in_color_space = jpeg.input_components == 1 ? JCS_GRAYSCALE : jpeg.input_components == 3 ? JCS_RGB : JCS_CMYK;
+  jpeg.in_color_space = jpeg.input_components == 1   ? JCS_GRAYSCALE
+                        : jpeg.input_components == 3 ? JCS_RGB
+                                                     : JCS_CMYK;
   jpeg_set_defaults(&jpeg);
   jpeg_set_quality(&jpeg, 95, TRUE);
   if (adjust) adjust(&jpeg);
@@ -105,7 +110,8 @@ inline Bytes encode_tiff(std::vector<TiffPage> pages, bool big_endian = false) {
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     page.add_tags(tiff);
     const auto write = TIFFIsTiled(tiff) ? TIFFWriteEncodedTile : TIFFWriteEncodedStrip;
-    for (std::size_t i = 0; i < page.blocks.size(); ++i) write(tiff, i, page.blocks[i].data(), page.blocks[i].size());
+    for (std::size_t i = 0; i < page.blocks.size(); ++i)
+      write(tiff, i, page.blocks[i].data(), page.blocks[i].size());
     TIFFWriteDirectory(tiff);
   }
   TIFFClose(tiff);
@@ -127,8 +133,8 @@ inline Bytes encode_bmp(const BmpSpec& spec, const Bytes& rows) {
   const std::uint32_t colors = spec.bits <= 8 ? spec.table.size() : 0;
   Bytes file = to_bytes("BM");
   for (const std::int64_t field : std::initializer_list<std::int64_t>{
-           offset + std::ssize(rows), 0, offset, 40, spec.width, spec.height, spec.bits << 16 | 1, spec.compression, 0,
-           spec.pixels_per_metre, spec.pixels_per_metre, colors, 0}) {
+           offset + std::ssize(rows), 0, offset, 40, spec.width, spec.height, spec.bits << 16 | 1,
+           spec.compression, 0, spec.pixels_per_metre, spec.pixels_per_metre, colors, 0}) {
     append_le<std::uint32_t>(file, field);
   }
   for (const std::uint32_t entry : spec.table) append_le<std::uint32_t>(file, entry);

@@ -9,7 +9,14 @@ namespace vexa::test {
 
 // An empty component is absent.
 struct TrainedData {
-  enum Component { config = 0, lstm = 17, lstm_punctuation = 18, lstm_words = 19, lstm_numbers = 20, count = 24 };
+  enum Component {
+    config = 0,
+    lstm = 17,
+    lstm_punctuation = 18,
+    lstm_words = 19,
+    lstm_numbers = 20,
+    count = 24
+  };
 
   std::vector<Bytes> components = std::vector<Bytes>(count);
 
@@ -30,7 +37,8 @@ struct TrainedData {
     (big_endian ? append_be<std::uint32_t> : append_le<std::uint32_t>)(bytes, components.size());
     std::int64_t offset = 4 + 8 * components.size();
     for (const Bytes& component : components) {
-      (big_endian ? append_be<std::int64_t> : append_le<std::int64_t>)(bytes, component.empty() ? -1 : offset);
+      (big_endian ? append_be<std::int64_t> : append_le<std::int64_t>)(bytes,
+                                                                       component.empty() ? -1 : offset);
       offset += component.size();
     }
     for (const Bytes& component : components) append(bytes, component);

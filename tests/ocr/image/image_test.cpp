@@ -70,17 +70,23 @@ std::vector<Sample> library_samples() {
   };
   return {
       {"interlaced PNG", encode_png({color.size, PNG_COLOR_TYPE_RGB, 8, true}, color.pixels), color},
-      {"2-bit PNG", encode_png({{3, 1}, PNG_COLOR_TYPE_GRAY, 2}, {0b00'01'11'00}), {{3, 1}, gray, {0, 85, 255}}},
-      {"16-bit PNG with alpha", encode_png({{1, 1}, PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {0x00, 0xFF, 0x80, 0x80}),
+      {"2-bit PNG",
+       encode_png({{3, 1}, PNG_COLOR_TYPE_GRAY, 2}, {0b00'01'11'00}),
+       {{3, 1}, gray, {0, 85, 255}}},
+      {"16-bit PNG with alpha",
+       encode_png({{1, 1}, PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {0x00, 0xFF, 0x80, 0x80}),
        {{1, 1}, rgba, {1, 1, 1, 128}}},
-      {"palette PNG", encode_png({{2, 1}, PNG_COLOR_TYPE_PALETTE, 1, false, palette}, {0x40}),
+      {"palette PNG",
+       encode_png({{2, 1}, PNG_COLOR_TYPE_PALETTE, 1, false, palette}, {0x40}),
        {{2, 1}, rgba, {1, 2, 3, 128, 4, 5, 6, 255}}},
       {"progressive JPEG", encode_jpeg(orange.view(), jpeg_simple_progression), orange, 2},
       {"gray JPEG", encode_jpeg(filled({8, 8}, gray, {77}).view()), filled({8, 8}, gray, {77}), 1},
-      {"CMYK JPEG", encode_jpeg(filled({8, 8}, rgba, {255, 128, 0, 128}).view()), filled({8, 8}, rgb, {128, 64, 0}), 2},
+      {"CMYK JPEG", encode_jpeg(filled({8, 8}, rgba, {255, 128, 0, 128}).view()),
+       filled({8, 8}, rgb, {128, 64, 0}), 2},
       {"WebP", encode_webp(color.view()), color},
       {"WebP with alpha", encode_webp({{1, 1}, rgba, Bytes{1, 2, 3, 4}}), {{1, 1}, rgba, {1, 2, 3, 4}}},
-      {"animated WebP", animated_webp(encode_webp({{1, 1}, rgb, Bytes{7, 8, 9}})),
+      {"animated WebP",
+       animated_webp(encode_webp({{1, 1}, rgb, Bytes{7, 8, 9}})),
        {{3, 1}, rgba, {0, 0, 0, 0, 0, 0, 0, 0, 7, 8, 9, 255}}},
   };
 }
@@ -103,39 +109,80 @@ std::vector<Sample> tiff_samples() {
   two_tiles.pixels.back() = 20;
   return {
       {"fax TIFF",
-       encode_tiff({{{3, 2}, PHOTOMETRIC_MINISWHITE, 1, 1, {{0xA0, 0x40}}, tag(TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4)}}),
+       encode_tiff({{{3, 2},
+                     PHOTOMETRIC_MINISWHITE,
+                     1,
+                     1,
+                     {{0xA0, 0x40}},
+                     tag(TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4)}}),
        {{3, 2}, gray, {0, 255, 0, 255, 0, 255}}},
-      {"TIFF with a short last strip", encode_tiff({{{1, 3}, PHOTOMETRIC_MINISBLACK, 1, 4, {{0x10, 0x20}, {0xF0}}, tag(TIFFTAG_ROWSPERSTRIP, 2)}}),
+      {"TIFF with a short last strip",
+       encode_tiff(
+           {{{1, 3}, PHOTOMETRIC_MINISBLACK, 1, 4, {{0x10, 0x20}, {0xF0}}, tag(TIFFTAG_ROWSPERSTRIP, 2)}}),
        {{1, 3}, gray, {17, 34, 255}}},
-      {"big-endian 16-bit TIFF", encode_tiff({{{2, 1}, PHOTOMETRIC_MINISBLACK, 1, 16, {native_bytes<std::uint16_t>({0x00FF, 0xFF00})}}}, true),
+      {"big-endian 16-bit TIFF",
+       encode_tiff({{{2, 1}, PHOTOMETRIC_MINISBLACK, 1, 16, {native_bytes<std::uint16_t>({0x00FF, 0xFF00})}}},
+                   true),
        {{2, 1}, gray, {1, 254}}},
       {"floating-point TIFF",
-       encode_tiff({{{1, 1}, PHOTOMETRIC_RGB, 3, 32, {native_bytes<float>({-1, 0.5, 7})}, tag(TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP)}}),
+       encode_tiff({{{1, 1},
+                     PHOTOMETRIC_RGB,
+                     3,
+                     32,
+                     {native_bytes<float>({-1, 0.5, 7})},
+                     tag(TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP)}}),
        {{1, 1}, rgb, {0, 128, 255}}},
-      {"planar TIFF", encode_tiff({{{2, 1}, PHOTOMETRIC_RGB, 3, 8, {{1, 4}, {2, 5}, {3, 6}}, tag(TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE)}}),
+      {"planar TIFF",
+       encode_tiff({{{2, 1},
+                     PHOTOMETRIC_RGB,
+                     3,
+                     8,
+                     {{1, 4}, {2, 5}, {3, 6}},
+                     tag(TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE)}}),
        {{2, 1}, rgb, {1, 2, 3, 4, 5, 6}}},
-      {"tiled TIFF", encode_tiff({{{17, 1}, PHOTOMETRIC_MINISBLACK, 1, 8, {Bytes(256, 10), Bytes(256, 20)}, tiles}}), two_tiles},
-      {"palette TIFF", encode_tiff({{{2, 1}, PHOTOMETRIC_PALETTE, 1, 1, {{0x40}}, color_map}}), {{2, 1}, rgb, {255, 0, 0, 0, 128, 0}}},
-      {"CMYK TIFF", encode_tiff({{{1, 1}, PHOTOMETRIC_SEPARATED, 4, 8, {{0, 127, 255, 127}}}}), {{1, 1}, rgb, {128, 64, 0}}},
-      {"TIFF with alpha", encode_tiff({{{1, 1}, PHOTOMETRIC_MINISBLACK, 2, 8, {{200, 51}}, extra_sample(EXTRASAMPLE_UNASSALPHA)}}),
+      {"tiled TIFF",
+       encode_tiff({{{17, 1}, PHOTOMETRIC_MINISBLACK, 1, 8, {Bytes(256, 10), Bytes(256, 20)}, tiles}}),
+       two_tiles},
+      {"palette TIFF",
+       encode_tiff({{{2, 1}, PHOTOMETRIC_PALETTE, 1, 1, {{0x40}}, color_map}}),
+       {{2, 1}, rgb, {255, 0, 0, 0, 128, 0}}},
+      {"CMYK TIFF",
+       encode_tiff({{{1, 1}, PHOTOMETRIC_SEPARATED, 4, 8, {{0, 127, 255, 127}}}}),
+       {{1, 1}, rgb, {128, 64, 0}}},
+      {"TIFF with alpha",
+       encode_tiff(
+           {{{1, 1}, PHOTOMETRIC_MINISBLACK, 2, 8, {{200, 51}}, extra_sample(EXTRASAMPLE_UNASSALPHA)}}),
        {{1, 1}, rgba, {200, 200, 200, 51}}},
-      {"premultiplied TIFF", encode_tiff({{{1, 1}, PHOTOMETRIC_RGB, 4, 8, {{40, 0, 51, 51}}, extra_sample(EXTRASAMPLE_ASSOCALPHA)}}),
+      {"premultiplied TIFF",
+       encode_tiff(
+           {{{1, 1}, PHOTOMETRIC_RGB, 4, 8, {{40, 0, 51, 51}}, extra_sample(EXTRASAMPLE_ASSOCALPHA)}}),
        {{1, 1}, rgba, {200, 0, 255, 51}}},
-      {"JPEG in TIFF", encode_tiff({{orange.size, PHOTOMETRIC_YCBCR, 3, 8, {orange.pixels}, jpeg}}), orange, 3},
-      {"YCbCr TIFF", encode_tiff({{{2, 2}, PHOTOMETRIC_YCBCR, 3, 8, {{10, 10, 200, 200, 128, 128}}}}),
-       {{2, 2}, rgb, {10, 10, 10, 10, 10, 10, 200, 200, 200, 200, 200, 200}}, 1},
+      {"JPEG in TIFF", encode_tiff({{orange.size, PHOTOMETRIC_YCBCR, 3, 8, {orange.pixels}, jpeg}}), orange,
+       3},
+      {"YCbCr TIFF",
+       encode_tiff({{{2, 2}, PHOTOMETRIC_YCBCR, 3, 8, {{10, 10, 200, 200, 128, 128}}}}),
+       {{2, 2}, rgb, {10, 10, 10, 10, 10, 10, 200, 200, 200, 200, 200, 200}},
+       1},
   };
 }
 
 std::vector<Sample> hand_made_samples() {
   const std::vector<std::uint32_t> palette = {0x010101, 0x020202, 0x030303};
-  const auto grays = [](ImageSize size, Bytes levels) { return convert_image({size, gray, std::move(levels)}, rgb); };
+  const auto grays = [](ImageSize size, Bytes levels) {
+    return convert_image({size, gray, std::move(levels)}, rgb);
+  };
   return {
       {"BMP", encode_bmp({1, 2}, {3, 2, 1, 0, 6, 5, 4, 0}), {{1, 2}, rgb, {4, 5, 6, 1, 2, 3}}},
-      {"top-down 4-bit BMP", encode_bmp({2, -2, 4, 0, 0, palette}, {0x01, 0, 0, 0, 0x20, 0, 0, 0}), grays({2, 2}, {1, 2, 3, 1})},
-      {"5-6-5 BMP", encode_bmp({1, 1, 16, 3, 0, {0xF800, 0x07E0, 0x001F}}, {0x01, 0xFC}), {{1, 1}, rgb, {255, 130, 8}}},
-      {"BMP with alpha", encode_bmp({1, 1, 32, 6, 0, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}}, {1, 2, 3, 4}), {{1, 1}, rgba, {1, 2, 3, 4}}},
-      {"RLE8 BMP", encode_bmp({4, 2, 8, 1, 0, palette}, {0, 3, 0, 1, 2, 0, 9, 1, 0, 0, 0, 2, 3, 0, 1, 2, 0, 1}),
+      {"top-down 4-bit BMP", encode_bmp({2, -2, 4, 0, 0, palette}, {0x01, 0, 0, 0, 0x20, 0, 0, 0}),
+       grays({2, 2}, {1, 2, 3, 1})},
+      {"5-6-5 BMP",
+       encode_bmp({1, 1, 16, 3, 0, {0xF800, 0x07E0, 0x001F}}, {0x01, 0xFC}),
+       {{1, 1}, rgb, {255, 130, 8}}},
+      {"BMP with alpha",
+       encode_bmp({1, 1, 32, 6, 0, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}}, {1, 2, 3, 4}),
+       {{1, 1}, rgba, {1, 2, 3, 4}}},
+      {"RLE8 BMP",
+       encode_bmp({4, 2, 8, 1, 0, palette}, {0, 3, 0, 1, 2, 0, 9, 1, 0, 0, 0, 2, 3, 0, 1, 2, 0, 1}),
        grays({4, 2}, {255, 255, 255, 3, 1, 2, 3, 2})},
       {"RLE4 BMP", encode_bmp({3, 1, 4, 2, 0, palette}, {3, 0x21, 0, 1}), grays({3, 1}, {3, 2, 3})},
       {"plain PBM", to_bytes("P1#c\n3 1\n10 1"), {{3, 1}, gray, {0, 255, 0}}},
@@ -143,7 +190,8 @@ std::vector<Sample> hand_made_samples() {
       {"raw PBM", to_bytes("P4 2 2\n\x80\x40"), {{2, 2}, gray, {0, 255, 255, 0}}},
       {"raw PGM that starts with blanks", to_bytes("P5 2 1 255\n\n#"), {{2, 1}, gray, {'\n', '#'}}},
       {"16-bit PGM", to_bytes("P5 1 1 1000\n\x01\xF4"), {{1, 1}, gray, {128}}},
-      {"PAM", to_bytes("P7\nWIDTH 2\nHEIGHT 1\nDEPTH 2\nMAXVAL 255\nTUPLTYPE GRAYSCALE_ALPHA\nENDHDR\n\1\2\3\4"),
+      {"PAM",
+       to_bytes("P7\nWIDTH 2\nHEIGHT 1\nDEPTH 2\nMAXVAL 255\nTUPLTYPE GRAYSCALE_ALPHA\nENDHDR\n\1\2\3\4"),
        {{2, 1}, rgba, {1, 1, 1, 2, 3, 3, 3, 4}}},
   };
 }
@@ -164,7 +212,8 @@ TEST(ImageFile, DecodesEveryKindOfFile) {
     EXPECT_EQ(image->size, expected.size);
     EXPECT_EQ(image->layout, expected.layout);
     EXPECT_THAT(image->pixels, Pointwise(DoubleNear(tolerance), expected.pixels));
-    EXPECT_EQ(error_of(decode_image(file, {.max_bytes = expected.pixels.size() - 1})), "memory limit exceeded");
+    EXPECT_EQ(error_of(decode_image(file, {.max_bytes = expected.pixels.size() - 1})),
+              "memory limit exceeded");
   }
 }
 
@@ -222,8 +271,10 @@ TEST(ImageFile, ProgressiveJpegPollsWithinItsScans) {
 TEST(ImageFile, ReadsDeclaredDensity) {
   const Image dot = Image::blank({1, 1}, gray);
   const auto png = [&](int unit) {
-    return encode_png({.size = dot.size, .add_chunks = [=](auto png, auto info) { png_set_pHYs(png, info, 5906, 11811, unit); }},
-                      dot.pixels);
+    return encode_png(
+        {.size = dot.size,
+         .add_chunks = [=](auto png, auto info) { png_set_pHYs(png, info, 5906, 11811, unit); }},
+        dot.pixels);
   };
   const auto jpeg = [&](int unit) {
     return encode_jpeg(dot.view(), [=](auto jpeg) { jpeg->density_unit = unit, jpeg->Y_density = 118; });
@@ -238,9 +289,14 @@ TEST(ImageFile, ReadsDeclaredDensity) {
   };
   constexpr double none = -1;
   const std::pair<Bytes, double> cases[] = {
-      {png(PNG_RESOLUTION_METER), 300}, {png(PNG_RESOLUTION_UNKNOWN), none},
-      {jpeg(1), 118}, {jpeg(2), 299.72}, {jpeg(0), none},
-      {tiff(0), 100}, {tiff(RESUNIT_CENTIMETER), 254}, {tiff(RESUNIT_NONE), none},
+      {png(PNG_RESOLUTION_METER), 300},
+      {png(PNG_RESOLUTION_UNKNOWN), none},
+      {jpeg(1), 118},
+      {jpeg(2), 299.72},
+      {jpeg(0), none},
+      {tiff(0), 100},
+      {tiff(RESUNIT_CENTIMETER), 254},
+      {tiff(RESUNIT_NONE), none},
       {encode_bmp({.width = 1, .height = 1, .pixels_per_metre = 11811}, {0, 0, 0, 0}), 300},
       {to_bytes("P1 1 1 0"), none},
   };

@@ -26,7 +26,9 @@ using Lines = std::vector<std::string>;
 
 const std::string sentence = "The quick brown fox jumps over the lazy dog.";
 
-Image draw(const TextPage& page) { return convert_image(must(decode_image(draw_png(page))), PixelLayout::gray); }
+Image draw(const TextPage& page) {
+  return convert_image(must(decode_image(draw_png(page))), PixelLayout::gray);
+}
 
 const Image& sentence_page() {
   static const Image page = draw({{sentence}});
@@ -40,7 +42,8 @@ Image paragraph_page(int degrees) {
 EngineRequest english() { return {.language = "eng", .model = builtin_english_model()}; }
 EngineRequest orientation() { return {.language = "osd", .model = builtin_orientation_model(), .psm = 0}; }
 
-Result<RecognitionOutput> recognize(const std::vector<ImageInput>& images, const EngineRequest& request = english()) {
+Result<RecognitionOutput> recognize(const std::vector<ImageInput>& images,
+                                    const EngineRequest& request = english()) {
   return run_recognition_and_render(images, request);
 }
 
@@ -82,8 +85,8 @@ TEST(Recognition, ReadsEveryFormatAndNumbersPagesAcrossFiles) {
   const RecognitionOutput output = must(recognize(inputs));
   const std::string first = sentence + "\n";
   const std::string second = "Second page\n";
-  EXPECT_THAT(split(output.text, '\f'),
-              ElementsAre(first, second, first, second, first, first, first, first, first, first, first, second));
+  EXPECT_THAT(split(output.text, '\f'), ElementsAre(first, second, first, second, first, first, first, first,
+                                                    first, first, first, second));
   EXPECT_THAT(output.tsv, StartsWith(std::string(tsv_header) + "1\t1\t0"));
   EXPECT_THAT(output.tsv, HasSubstr("\n1\t12\t0\t0\t0\t0\t0\t0\t400\t"));
   EXPECT_THAT(output.hocr, HasSubstr("id='page_12'"));
@@ -94,12 +97,14 @@ TEST(Recognition, ReadsEveryFormatAndNumbersPagesAcrossFiles) {
 TEST(Recognition, RendersWellFormedDocumentsInOrder) {
   const Image marked_up = draw({{"Fish &amp; chips &lt; 5 pounds"}});
   const Image blank{{50, 40}, PixelLayout::gray, Bytes(50 * 40, 255)};
-  const Lines config = {"tessedit_create_txt 1\ntessedit_create_hocr 1\ntessedit_create_alto 1\ntessedit_create_tsv 1",
-                        "tessedit_create_page_xml 1\ntessedit_write_unlv 1\ntessedit_create_wordstrbox 1",
-                        "tessedit_write_images 1"};
+  const Lines config = {
+      "tessedit_create_txt 1\ntessedit_create_hocr 1\ntessedit_create_alto 1\ntessedit_create_tsv 1",
+      "tessedit_create_page_xml 1\ntessedit_write_unlv 1\ntessedit_create_wordstrbox 1",
+      "tessedit_write_images 1"};
   EngineRequest request = english();
   request.config = config;
-  const RecognitionOutput output = must(recognize({marked_up.view(), blank.view(), sentence_page().view()}, request));
+  const RecognitionOutput output =
+      must(recognize({marked_up.view(), blank.view(), sentence_page().view()}, request));
 
   std::vector<std::string_view> names;
   std::map<std::string_view, ByteView> files;
@@ -110,10 +115,11 @@ TEST(Recognition, RendersWellFormedDocumentsInOrder) {
   EXPECT_THAT(std::string(as_text(files["box"])), HasSubstr(" 2 #" + sentence));
 
   const ScratchDirectory scratch;
-  for (const auto& [name, pages] : {std::pair("hocr", "//*[@class=\"ocr_page\"]"), {"xml", "/*/*/*[local-name()=\"Page\"]"},
+  for (const auto& [name, pages] : {std::pair("hocr", "//*[@class=\"ocr_page\"]"),
+                                    {"xml", "/*/*/*[local-name()=\"Page\"]"},
                                     {"page.xml", "/*/*[local-name()=\"Page\"]"}}) {
-    const ProgramOutput count =
-        run_program(fmt::format("xmllint --nonet --xpath 'count({})' {}", pages, scratch.add(name, files[name])));
+    const ProgramOutput count = run_program(
+        fmt::format("xmllint --nonet --xpath 'count({})' {}", pages, scratch.add(name, files[name])));
     EXPECT_EQ(count.status, 0) << name;
     EXPECT_EQ(trim(count.output), "3") << name;
     EXPECT_THAT(std::string(as_text(files[name])), HasSubstr("&amp;")) << name;
@@ -133,7 +139,8 @@ TEST(Recognition, RendersWellFormedDocumentsInOrder) {
 
 TEST(Recognition, UsesTheRequestedResolutionElseTheDeclaredOne) {
   const Image& page = sentence_page();
-  const Bytes jpeg = encode_jpeg(page.view(), [](auto jpeg) { jpeg->density_unit = 2, jpeg->Y_density = 118; });
+  const Bytes jpeg =
+      encode_jpeg(page.view(), [](auto jpeg) { jpeg->density_unit = 2, jpeg->Y_density = 118; });
   EngineRequest request = english();
   EXPECT_THAT(must(recognize({jpeg}, request)).hocr, HasSubstr("scan_res 300 300"));
   request.dpi = 150;
@@ -147,7 +154,8 @@ TEST(Recognition, NamesWhatIsWrongWithAnImage) {
   const auto directory = load_le<std::uint32_t>(&good[4]);
   store_le<std::uint32_t>(&bad_link[directory + 2 + 12 * good[directory]], 1 << 20);
 
-  EXPECT_EQ(error_of(recognize({as_bytes("GIF89a")})), "Invalid OCR image: the image format GIF is not supported");
+  EXPECT_EQ(error_of(recognize({as_bytes("GIF89a")})),
+            "Invalid OCR image: the image format GIF is not supported");
   EXPECT_THAT(error_of(recognize({no_directory})), StartsWith("Invalid OCR image: "));
   EXPECT_THAT(error_of(recognize({good, no_directory})), StartsWith("Invalid OCR TIFF: "));
   EXPECT_THAT(error_of(recognize({bad_link})), StartsWith("Invalid OCR TIFF: "));
@@ -155,7 +163,8 @@ TEST(Recognition, NamesWhatIsWrongWithAnImage) {
 }
 
 TEST(Recognition, SurvivesPagesThatTheEngineCannotHold) {
-  EXPECT_EQ(error_of(recognize({Image::blank({1 << 24, 1}, PixelLayout::rgb).view()})), "OCR pixel limit exceeded");
+  EXPECT_EQ(error_of(recognize({Image::blank({1 << 24, 1}, PixelLayout::rgb).view()})),
+            "OCR pixel limit exceeded");
   for (const std::uint32_t psm : {0, 2, 3, 6}) {
     EngineRequest request = english();
     request.psm = psm;
@@ -165,7 +174,8 @@ TEST(Recognition, SurvivesPagesThatTheEngineCannotHold) {
 
 TEST(Orientation, IsReportedAloneOrUsedForRecognition) {
   const Image upside_down = paragraph_page(180);
-  const RecognitionOutput output = must(recognize({upside_down.view(), paragraph_page(0).view()}, orientation()));
+  const RecognitionOutput output =
+      must(recognize({upside_down.view(), paragraph_page(0).view()}, orientation()));
   EXPECT_THAT(output.text, StartsWith("Page number: 0\nOrientation in degrees: 180\n"));
   EXPECT_THAT(output.text, HasSubstr("\nPage number: 1\nOrientation in degrees: 0\n"));
   ASSERT_EQ(output.artifacts.size(), 1);
@@ -202,7 +212,8 @@ TEST(Layout, GivesTheSkew) {
   request.psm = psm_layout_only;
   const RecognitionOutput output = must(recognize({skewed.view()}, request));
   EXPECT_THAT(output.diagnostics,
-              testing::MatchesRegex("Orientation: 0\nWritingDirection: 0\nTextlineOrder: 2\nDeskew angle: 0\\.0[0-9]{3}\n"));
+              testing::MatchesRegex(
+                  "Orientation: 0\nWritingDirection: 0\nTextlineOrder: 2\nDeskew angle: 0\\.0[0-9]{3}\n"));
   EXPECT_TRUE(output.text.empty() && output.artifacts.empty());
 }
 
@@ -220,7 +231,8 @@ TEST(Layout, CanBeInterruptedAnywhere) {
     const auto analyse = [&](int polls_allowed) {
       polls = 0;
       must(engine.set_image(page.view(), 300));
-      return must(engine.analyse_layout(StopTest([&]() -> Status { return ++polls > polls_allowed ? fail("stop") : Status(); })));
+      return must(engine.analyse_layout(
+          StopTest([&]() -> Status { return ++polls > polls_allowed ? fail("stop") : Status(); })));
     };
     ASSERT_TRUE(analyse(std::numeric_limits<int>::max()));
     const int all_polls = polls;
@@ -243,7 +255,8 @@ TEST(Models, ASecondLanguageLoadsFromBytes) {
 }
 
 TEST(Models, UserWordsAndPatternsTakeEffect) {
-  const Lines words = {"vexcorn", "quilmerz", "brontique", "xylarium", "fennwick", "zorblatt", "marnock", "cerulix"};
+  const Lines words = {"vexcorn",  "quilmerz", "brontique", "xylarium",
+                       "fennwick", "zorblatt", "marnock",   "cerulix"};
   std::string line;
   std::string word_list;
   std::string patterns;
@@ -258,11 +271,14 @@ TEST(Models, UserWordsAndPatternsTakeEffect) {
   const auto words_found = [&](EngineRequest request) {
     request.psm = 7;
     const std::string text = must(recognize({smaller.view(), small.view()}, request)).text;
-    return std::ranges::count_if(split_white_space(text), [&](auto word) { return std::ranges::count(words, word) > 0; });
+    return std::ranges::count_if(split_white_space(text),
+                                 [&](auto word) { return std::ranges::count(words, word) > 0; });
   };
   const auto unaided = words_found(english());
-  EXPECT_GT(words_found({.language = "eng", .model = builtin_english_model(), .user_words = word_list}), unaided);
-  EXPECT_GT(words_found({.language = "eng", .model = builtin_english_model(), .user_patterns = patterns}), unaided);
+  EXPECT_GT(words_found({.language = "eng", .model = builtin_english_model(), .user_words = word_list}),
+            unaided);
+  EXPECT_GT(words_found({.language = "eng", .model = builtin_english_model(), .user_patterns = patterns}),
+            unaided);
 }
 
 TEST(Models, UserWordsThatTheEngineCouldNotOpenFailTheRequest) {
@@ -281,10 +297,13 @@ TEST(Models, UserWordsThatTheEngineCouldNotOpenFailTheRequest) {
 
 TEST(Models, OfOneNameKeepTheirOwnDictionaries) {
   TrainedData data = TrainedData::parse(builtin_english_model());
-  for (const int dictionary : {data.lstm_punctuation, data.lstm_words, data.lstm_numbers}) data.components[dictionary].clear();
+  for (const int dictionary : {data.lstm_punctuation, data.lstm_words, data.lstm_numbers})
+    data.components[dictionary].clear();
   const Bytes without_words = data.file();
   const Image page = draw({.lines = {sentence}, .width = 300, .font_size = 12});
-  const auto tsv_with = [&](ByteView model) { return must(recognize({page.view()}, {.language = "eng", .model = model, .psm = 7})).tsv; };
+  const auto tsv_with = [&](ByteView model) {
+    return must(recognize({page.view()}, {.language = "eng", .model = model, .psm = 7})).tsv;
+  };
 
   const std::string usual = tsv_with(builtin_english_model());
   const std::string alone = tsv_with(without_words);

@@ -55,11 +55,23 @@ TEST(Validation, ReportsTheFirstFailure) {
       {[](R r) { r.language = "eng+fra"; }, "Missing OCR language 'fra'"},
       {[](R r) { r.psm = 1, r.limits.max_model_bytes = both_models; }, ok},
       {[](R r) { r.psm = 12, r.limits.max_model_bytes = both_models - 1; }, "OCR model byte limit exceeded"},
-      {[](R r) { r.psm = 1, r.limits.max_model_bytes = 5'000'000, r.sublanguages = {{"osd", plain}}; }, ok},
-      {[](R r) { r.sublanguages = {{"../x", plain}}; }, "Expected a single Tesseract language identifier"},
-      {[](R r) { r.sublanguages = {{"eng", plain}}; }, "Duplicate OCR sublanguage"},
+      {[](R r) {
+         r.psm = 1, r.limits.max_model_bytes = 5'000'000, r.sublanguages = {{"osd", plain}};
+       },
+       ok},
+      {[](R r) {
+         r.sublanguages = {{"../x", plain}};
+       },
+       "Expected a single Tesseract language identifier"},
+      {[](R r) {
+         r.sublanguages = {{"eng", plain}};
+       },
+       "Duplicate OCR sublanguage"},
       {[](R r) { r.model = needs_latin; }, "Missing OCR sublanguage 'Latin'"},
-      {[](R r) { r.model = needs_latin, r.sublanguages = {{"Latin", plain}}; }, ok},
+      {[](R r) {
+         r.model = needs_latin, r.sublanguages = {{"Latin", plain}};
+       },
+       ok},
       {[](R r) { r.model = {}; }, "Invalid Tesseract model component table"},
       {[](R r) { r.psm = 14, r.dpi = 0; }, "Page segmentation mode must be between 0 and 13"},
       {[](R r) { r.dpi = 2147483648; }, "OCR DPI must be positive and fit in signed 32 bits"},
@@ -74,9 +86,10 @@ TEST(Validation, ReportsTheFirstFailure) {
 TEST(Config, PassesAllowedSettingsInOrder) {
   const Lines config = {"  # a comment", "", "load_freq_dawg\t0\r\ntessedit_create_hocr 1\n",
                         "tessedit_char_whitelist\u3000a b ", "tessedit_char_blacklist  "};
-  EXPECT_THAT(must(parse_config_variables(config)),
-              ElementsAre(EngineVariable{"load_freq_dawg", "0"}, EngineVariable{"tessedit_char_whitelist", "a b"},
-                          EngineVariable{"tessedit_char_blacklist", ""}));
+  EXPECT_THAT(
+      must(parse_config_variables(config)),
+      ElementsAre(EngineVariable{"load_freq_dawg", "0"}, EngineVariable{"tessedit_char_whitelist", "a b"},
+                  EngineVariable{"tessedit_char_blacklist", ""}));
 }
 
 TEST(Config, RefusesEverythingElse) {
@@ -95,10 +108,12 @@ TEST(Config, RefusesEverythingElse) {
 TEST(Config, SelectsOutputs) {
   const auto names = [](const Lines& config) {
     std::vector<std::string_view> result;
-    for (const OutputDescription& output : must(select_outputs(config)).outputs) result.push_back(output.name);
+    for (const OutputDescription& output : must(select_outputs(config)).outputs)
+      result.push_back(output.name);
     return result;
   };
-  EXPECT_THAT(names({"tessedit_create_txt 0", "tessedit_write_images 1"}), ElementsAre("txt", "processed.tif"));
+  EXPECT_THAT(names({"tessedit_create_txt 0", "tessedit_write_images 1"}),
+              ElementsAre("txt", "processed.tif"));
   EXPECT_THAT(names({"tessedit_create_tsv 1 ", "tessedit_create_hocr 1"}), ElementsAre("hocr", "tsv"));
   EXPECT_THAT(names({"tessedit_create_hocr 1", "tessedit_create_hocr 0"}), ElementsAre("txt"));
   EXPECT_EQ(error_of(select_outputs(Lines{"tessedit_create_boxfile 1\ntessedit_create_lstmbox 1"})),
@@ -108,7 +123,8 @@ TEST(Config, SelectsOutputs) {
 TEST(ModelConfig, ListsTheLastSublanguageInEitherByteOrder) {
   for (const bool big_endian : {false, true}) {
     const Bytes model = model_with_config(
-        "# x\n\ntessedit_load_sublangs fra\r\ntosp_old_to_method\tT \ntessedit_load_sublangs script/Latin", big_endian);
+        "# x\n\ntessedit_load_sublangs fra\r\ntosp_old_to_method\tT \ntessedit_load_sublangs script/Latin",
+        big_endian);
     EXPECT_THAT(must(read_model_config(model)), ElementsAre("script/Latin"));
   }
   EXPECT_THAT(must(read_model_config(builtin_orientation_model())), IsEmpty());
@@ -117,7 +133,9 @@ TEST(ModelConfig, ListsTheLastSublanguageInEitherByteOrder) {
 TEST(ModelConfig, RefusesOtherSettings) {
   for (const char* line : {"debug_file x", "tessedit_ocr_engine_mode 2", " tosp_old_to_method T", " ",
                            "tosp_old_to_method", "tosp_old_to_method T T", "tessedit_load_sublangs a+b"}) {
-    EXPECT_EQ(error_of(read_model_config(model_with_config(line))), "Unsupported Tesseract model configuration") << line;
+    EXPECT_EQ(error_of(read_model_config(model_with_config(line))),
+              "Unsupported Tesseract model configuration")
+        << line;
   }
   for (const std::string& line : Lines{std::string(129, '#'), "#\x01", "#\xFF"}) {
     EXPECT_EQ(error_of(read_model_config(model_with_config(line))), "Invalid Tesseract model configuration");
@@ -131,9 +149,9 @@ TEST(ModelConfig, RefusesBadComponentTables) {
     store_le<std::int64_t>(&model[4 + 8 * component], offset);
     return model;
   };
-  for (const Bytes& model : {Bytes{24, 0, 0}, Bytes{0, 0, 0, 0, 1}, Bytes{0xE9, 3, 0, 0}, Bytes(&good[0], &good[100]),
-                             test::TrainedData().file(), with_offset(0, 195), with_offset(17, 196),
-                             with_offset(17, -2), with_offset(17, good.size())}) {
+  for (const Bytes& model : {Bytes{24, 0, 0}, Bytes{0, 0, 0, 0, 1}, Bytes{0xE9, 3, 0, 0},
+                             Bytes(&good[0], &good[100]), test::TrainedData().file(), with_offset(0, 195),
+                             with_offset(17, 196), with_offset(17, -2), with_offset(17, good.size())}) {
     EXPECT_EQ(error_of(read_model_config(model)), "Invalid Tesseract model component table");
   }
 }
