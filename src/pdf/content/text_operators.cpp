@@ -36,16 +36,14 @@ struct TextOperators::Glyph {
 };
 
 bool is_text_operator(std::string_view name) {
-  return name.starts_with('T') || is_one_of(name, {"BT", "ET", "'", "\""});
+  return name.starts_with('T') || is_one_of(name, {"BT", "'", "\""});
 }
 
 Status TextOperators::run(std::string_view name, Operands operands) {
-  if (is_one_of(name, {"Tj", "TJ", "'", "\""})) return in_text_ ? show(name, operands) : Status{};
+  // Text outside BT and ET is invalid, but viewers show it, so dropping it would lose content.
+  if (is_one_of(name, {"Tj", "TJ", "'", "\""})) return show(name, operands);
   if (name == "BT") {
     text_matrix_ = line_matrix_ = Matrix{};
-    in_text_ = true;
-  } else if (name == "ET") {
-    in_text_ = false;
   } else if (name == "Td" || name == "TD") {
     const auto [x, y] = TRY(leading_numbers<2>(operands));
     if (name == "TD") state_.leading = -y;

@@ -36,7 +36,6 @@ class TextOperators {
   GraphicsState& state_;
   Matrix text_matrix_;
   Matrix line_matrix_;
-  bool in_text_ = false;
 };
 
 }  // namespace vexa::pdf

@@ -36,7 +36,7 @@ TEST(Text, PlacesGlyphsByEveryTextParameter) {
       {"BT /None 10 Tf 50 Tz 3 Ts 2 Tc (AB) Tj", {"A 5 0 0 10 0 3", "B 5 0 0 10 4.335 3"}},
       {"0 1 -1 0 100 0 cm BT 2 0 0 2 5 0 Tm 1 Ts (AB) Tj", {"A 0 24 -24 0 98 5", "B 0 24 -24 0 98 21.008"}},
       {"BT 0 -7 TD (A) ' 4 1 ( B) \"", {"A 12 0 0 12 0 -14", "  12 0 0 12 0 -21", "B 12 0 0 12 8.336 -21"}},
-      {"(A) Tj q 9 Ts Q BT 5 5 Td ET BT (B) Tj", {"B 12 0 0 12 0 0"}}};
+      {"(A) Tj q 9 Ts Q BT 5 5 Td ET BT (B) Tj", {"A 12 0 0 12 0 0", "B 12 0 0 12 0 0"}}};
   for (const auto& [content, glyphs] : cases) {
     const Recording recording = record(page(content));
     EXPECT_EQ(recording.error, no_error) << content;
