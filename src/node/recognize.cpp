@@ -13,9 +13,9 @@ namespace {
 napi_value artifacts_to_js(napi_env env, std::vector<ocr::NamedOutput> outputs) {
   std::vector<napi_value> artifacts;
   artifacts.reserve(outputs.size());
-  for (auto& [name, bytes] : outputs) {
-    artifacts.push_back(
-        ObjectBuilder(env).add("extension", name).add("data", bytes_to_js(env, std::move(bytes))).build());
+  for (ocr::NamedOutput& output : outputs) {
+    napi_value data = bytes_to_js(env, std::move(output.bytes));
+    artifacts.push_back(ObjectBuilder(env).add("extension", output.name).add("data", data).build());
   }
   return array_of(env, artifacts);
 }
