@@ -47,7 +47,7 @@ Result<Resampler> Resampler::create(const DecodedImage& image, const ScaleTarget
   Resampler resampler(image, window, smooth ? Method::bilinear : Method::box, work.pool());
   const std::size_t positions = window.width() + window.height();
   TRY(work.pace(positions));
-  TRY(resampler.memory_.resize(positions * sizeof(Source) + window.width() * sizeof(Pixel)));
+  TRY(resampler.memory_.resize(positions * sizeof(Source) + 3 * window.width() * sizeof(Pixel)));
   resampler.columns_ = resampler.axis_sources(image.width, target.width, window.x0, window.x1);
   resampler.rows_ = resampler.axis_sources(image.height, target.height, window.y0, window.y1);
   resampler.output_.resize(window.width());
@@ -120,14 +120,24 @@ void Resampler::average_row(std::span<const Source> columns, const Source& rows)
   }
 }
 
-void Resampler::interpolate_row(std::span<const Source> columns, const Source& rows) {
-  const Pixel* const top = source_row(rows.first);
-  const Pixel* const bottom = source_row(rows.second);
-  Pixel* output = output_.data();
-  for (const auto& [first, second, weight] : columns) {
-    *output++ =
-        mix(mix(top[first], top[second], weight), mix(bottom[first], bottom[second], weight), rows.weight);
+std::span<const Pixel> Resampler::widened_row(std::size_t y, std::span<const Source> columns) {
+  WidenedRow& row = widened_[y % 2];
+  if (row.y != y || row.columns != columns.data() || row.pixels.size() != columns.size()) {
+    row.y = y;
+    row.columns = columns.data();
+    row.pixels.resize(columns.size());
+    std::ranges::transform(columns, row.pixels.begin(), [source = source_row(y)](const Source& column) {
+      return mix(source[column.first], source[column.second], column.weight);
+    });
   }
+  return row.pixels;
+}
+
+void Resampler::interpolate_row(std::span<const Source> columns, const Source& rows) {
+  const std::span<const Pixel> top = widened_row(rows.first, columns);
+  const std::span<const Pixel> bottom = widened_row(rows.second, columns);
+  std::ranges::transform(top, bottom, output_.begin(),
+                         [&](Pixel upper, Pixel lower) { return mix(upper, lower, rows.weight); });
 }
 
 Result<ImageScaler> ImageScaler::create(const ImagePaint& paint, const ScaleTarget& target,

@@ -2,6 +2,7 @@
 // or repeating where it is enlarged.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -46,12 +47,20 @@ class Resampler {
     double weight = 0;
   };
 
+  // A row of the image, interpolated along its length. It serves several rows of the result.
+  struct WidenedRow {
+    std::size_t y = 0;
+    const Source* columns = nullptr;
+    std::vector<Pixel> pixels;
+  };
+
   Resampler(const DecodedImage& image, const PixelBox& window, Method method, const PoolRef& pool)
       : image_(&image), window_(window), method_(method), memory_(pool) {}
 
   std::vector<Source> axis_sources(std::size_t source_size, int size, int begin, int end) const;
   const Pixel* source_row(std::size_t y) const;
   void average_row(std::span<const Source> columns, const Source& rows);
+  std::span<const Pixel> widened_row(std::size_t y, std::span<const Source> columns);
   void interpolate_row(std::span<const Source> columns, const Source& rows);
 
   const DecodedImage* image_;
@@ -60,6 +69,7 @@ class Resampler {
   PoolReservation memory_;
   std::vector<Source> columns_;
   std::vector<Source> rows_;
+  std::array<WidenedRow, 2> widened_;  // An even and an odd one.
   std::vector<Pixel> output_;
 };
 

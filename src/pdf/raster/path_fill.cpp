@@ -15,14 +15,14 @@ constexpr auto byte_fractions = [] {
   return fractions;
 }();
 
-void composite_normal(Pixel& pixel, const Rgb& color, double alpha) {
+Pixel composite_normal(Pixel pixel, const Rgb& color, double alpha) {
   const double kept = byte_fractions[pixel.alpha] * (1 - alpha);
   const double total = alpha + kept;
   const auto mix = [&](std::uint8_t below, double above) {
     const double sum = kept * byte_fractions[below] + alpha * above;
     return to_byte(total == 1 ? sum : sum / total);
   };
-  pixel = {mix(pixel.red, color[0]), mix(pixel.green, color[1]), mix(pixel.blue, color[2]), to_byte(total)};
+  return {mix(pixel.red, color[0]), mix(pixel.green, color[1]), mix(pixel.blue, color[2]), to_byte(total)};
 }
 
 class RunPainter {
@@ -30,14 +30,14 @@ class RunPainter {
   explicit RunPainter(const SolidPaint& paint) : paint_(paint), opaque_(make_pixel(to_rgb8(paint.color))) {}
 
   // `counts` holds the number of samples inside the path for each pixel of the run.
-  void paint(const PixelRun& run, std::span<const std::uint8_t> counts) const {
+  void paint(const PixelRun& run, std::span<const std::uint8_t> counts) {
     const bool replaces = run.is_plain() && paint_.alpha == 1;
     std::size_t i = 0;
     for (; i + word_size <= counts.size(); i += word_size) {
-      const auto word = load_le<std::uint64_t>(&counts[i]);
-      if (word == 0) continue;
-      if (replaces && word == in_every_byte(samples_per_pixel) &&
-          load_le<std::uint64_t>(&run.coverage[i]) == in_every_byte(255)) {
+      const auto inside = load_le<std::uint64_t>(&counts[i]);
+      const auto unclipped = load_le<std::uint64_t>(&run.coverage[i]);
+      if (inside == 0 || unclipped == 0) continue;
+      if (replaces && inside == in_every_byte(samples_per_pixel) && unclipped == in_every_byte(255)) {
         std::fill_n(&run.pixels[i], word_size, opaque_);
         if (!run.shape.empty()) std::fill_n(&run.shape[i], word_size, 1.0);
       } else {
@@ -48,7 +48,7 @@ class RunPainter {
   }
 
  private:
-  void paint_pixel(const PixelRun& run, std::size_t i, int count) const {
+  void paint_pixel(const PixelRun& run, std::size_t i, int count) {
     if (!paint_.antialias) count = count >= samples_per_pixel / 2 ? samples_per_pixel : 0;
     if (count == 0) return;
     const double inside = count / double{samples_per_pixel};
@@ -61,13 +61,23 @@ class RunPainter {
     } else if (alpha == 1) {
       pixel = opaque_;
     } else {
-      if (run.onto_white) pixel = flattened_onto_white(pixel);
-      composite_normal(pixel, paint_.color, alpha);
+      const Pixel below = run.onto_white ? flattened_onto_white(pixel) : pixel;
+      if (alpha != last_.alpha || below != last_.below) {
+        last_ = {below, alpha, composite_normal(below, paint_.color, alpha)};
+      }
+      pixel = last_.result;
     }
   }
 
   SolidPaint paint_;
   Pixel opaque_;
+
+  // A translucent fill meets the same pixel again and again.
+  struct {
+    Pixel below;
+    double alpha = 0;
+    Pixel result;
+  } last_;
 };
 
 // Counts the samples of the converter's next row of pixels, and gives the span that encloses them.
@@ -92,7 +102,7 @@ Status fill_path(RasterCanvas& canvas, const Path& path, FillRule rule, const So
   const PixelBox box = converter.box();
   TRY(work.charge(saturating_mul(box.width() + converter.edge_count(), box.height())));
 
-  const RunPainter painter(paint);
+  RunPainter painter(paint);
   std::vector<std::uint8_t> counts(box.width());
   for (int y = box.y0; y < box.y1; ++y) {
     const Span samples = count_row(converter, counts);

@@ -89,6 +89,8 @@ TEST(Images, Scaling) {
   EXPECT_THAT(bottom_row(gray_image("8 0 0 1 0 0", 2, {0, 200}, "/Interpolate true"), 6),
               ElementsAre(0, 50, 100, 150, 200, 200));
   EXPECT_THAT(bottom_row(gray_image("4 0 0 9 0 0", 3, {10, 20, 30}), 4), ElementsAre(10, 20, 30, 30));
+  EXPECT_THAT(bottom_row(gray_image("4 0 0 6 0 -2", 2, {9, 9, 0, 200, 100, 100}), 3),
+              ElementsAre(50, 100, 150));
   EXPECT_EQ(render(gray_image("97 0 0 89 0 0", 30, Bytes(900, 255))).ink(), 0);
 }
 
