@@ -76,7 +76,7 @@ Result<std::optional<ContentOperation>> ContentAccess::next(ContentReader& reade
   if (operation) return operation;
   if (budget().exhausted() || budget().decoded_limit_hit()) return fail(content_limit_exceeded);
   TRY(budget().check_limits());
-  return fail("couldn't parse input: {}", operation.error().message);
+  return fail("{}{}", content_syntax_error, operation.error().message);
 }
 
 Status write_operation(const ContentOperation& operation, Bytes& content) {

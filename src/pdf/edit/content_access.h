@@ -9,6 +9,7 @@
 namespace vexa::pdf {
 
 inline constexpr std::string_view content_limit_exceeded = "PDF content byte limit exceeded";
+inline constexpr std::string_view content_syntax_error = "couldn't parse input: ";
 
 // One pass over content. All that it decodes, however often the same, is charged to one limit, as is all that
 // it parses; it polls the stop test as it goes. The document must outlive it, and may be changed between
@@ -24,7 +25,7 @@ class ContentAccess {
   Result<StreamData> page_content(ObjectId page);
 
   // Calls `visit(ContentOperation&)`, which returns a Status, for each operation in turn. A syntax error
-  // begins with "couldn't parse input: ".
+  // begins with `content_syntax_error`.
   template <typename Visit>
   Status for_each_operation(ByteView content, Visit visit) {
     ContentReader reader(content, budget());

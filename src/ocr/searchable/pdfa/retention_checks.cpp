@@ -1,0 +1,179 @@
+#include "ocr/searchable/pdfa/retention_checks.h"
+
+#include <set>
+
+#include "base/text.h"
+#include "pdf/edit/content_access.h"
+#include "pdf/edit/object_type.h"
+
+namespace vexa::ocr {
+namespace {
+
+using pdf::PdfObject;
+
+constexpr int max_depth = 64;
+constexpr std::string_view forbidden_keys[] = {"AA",  "OpenAction",   "JavaScript", "EmbeddedFiles",
+                                               "EF",  "OCProperties", "AcroForm",   "Alternates",
+                                               "OPI", "PS",           "XFA"};
+constexpr std::string_view forbidden_name = "PDF/A retained color space or compression requires --force-ocr";
+
+// Whether the value is one of the names, or an array that holds one.
+bool mentions(const PdfObject& value, std::initializer_list<std::string_view> names) {
+  if (value.as_array() == nullptr) return is_one_of(value.as_name().value_or(""), names);
+  return std::ranges::any_of(*value.as_array(),
+                             [&](const PdfObject& element) { return mentions(element, names); });
+}
+
+bool uses_cmyk(const pdf::ContentOperation& operation) {
+  if (operation.image) return mentions(operation.image->get("ColorSpace", "CS"), {"DeviceCMYK", "CMYK"});
+  if (is_one_of(operation.name, {"k", "K"})) return true;
+  return is_one_of(operation.name, {"cs", "CS"}) && !operation.operands.empty() &&
+         operation.operands.front().is_name("DeviceCMYK");
+}
+
+Status check_operation(const pdf::ContentOperation& operation) {
+  if (uses_cmyk(operation)) return fail("PDF/A CMYK page content requires --force-ocr");
+  if (operation.image && mentions(operation.image->get("Filter", "F"), {"LZWDecode", "LZW"})) {
+    return fail(forbidden_name);
+  }
+  return {};
+}
+
+Status check_content(pdf::ContentAccess& access, const pdf::StreamData& content) {
+  Status status = access.for_each_operation(content.view(), check_operation);
+  if (status || !status.error().message.starts_with(pdf::content_syntax_error)) return status;
+  return fail("PDF/A content: {}", status.error().message);
+}
+
+// ISO 19005-1, 6.4.
+bool has_transparency(const PdfObject& dictionary) {
+  const auto differs = [&](std::string_view key, std::initializer_list<std::string_view> opaque_names) {
+    const PdfObject* const value = dictionary.find(key);
+    return value != nullptr && !is_one_of(value->as_name().value_or(""), opaque_names);
+  };
+  const auto is_translucent = [&](std::string_view key) {
+    const PdfObject* const alpha = dictionary.find(key);
+    return alpha != nullptr && pdf::object_as_number(*alpha).value_or(0) != 1;
+  };
+  return differs("SMask", {"None"}) || dictionary.get("S").is_name("Transparency") || is_translucent("ca") ||
+         is_translucent("CA") || differs("BM", {"Normal", "Compatible"});
+}
+
+class RetentionCheck {
+ public:
+  RetentionCheck(const pdf::EditableDocument& document, PdfaPart part, const pdf::EditLimits& limits)
+      : document_(document), part_(part), limits_(limits), pacer_(limits.stop, values_between_polls) {}
+
+  Status check_document() {
+    for (const auto& [id, object] : document_.objects()) {
+      TRY(check_value(object.value, 0));
+      if (is_form_or_pattern(object)) TRY(check_content_stream(object));
+    }
+    for (const pdf::ObjectId page : document_.pages) {
+      TRY(limits_.stop());
+      pdf::ContentAccess access = TRY(pdf::ContentAccess::open(document_, limits_));
+      TRY(check_content(access, TRY(access.page_content(page))));
+    }
+    return {};
+  }
+
+ private:
+  static constexpr std::uint64_t values_between_polls = 256;
+
+  const PdfObject& entry(const PdfObject& dictionary, std::string_view key) const {
+    return document_.resolve_or_null(dictionary.get(key));
+  }
+
+  // Empty for any other value.
+  std::string_view name_entry(const PdfObject& dictionary, std::string_view key) const {
+    return entry(dictionary, key).as_name().value_or("");
+  }
+
+  bool is_form_or_pattern(const pdf::EditableObject& object) const {
+    return object.stream &&
+           (name_entry(object.value, "Subtype") == "Form" || object.value.find("PatternType") != nullptr);
+  }
+
+  bool lacks_font_program(const PdfObject& dictionary) const {
+    if (name_entry(dictionary, "Type") != "Font") return false;
+    if (is_one_of(name_entry(dictionary, "Subtype"), {"Type0", "Type3"})) return false;
+    const PdfObject& descriptor = entry(dictionary, "FontDescriptor");
+    for (const std::string_view key : {"FontFile", "FontFile2", "FontFile3"}) {
+      const pdf::EditableObject* const program = document_.find_stream(descriptor.get(key));
+      if (program != nullptr && program->stream->size() > 0) return false;
+    }
+    return true;
+  }
+
+  // /Type is optional in annotations and actions, so their required entries are looked for as well.
+  bool is_interactive(const PdfObject& dictionary) const {
+    return is_one_of(name_entry(dictionary, "Type"), {"Annot", "Action"}) ||
+           is_one_of(name_entry(dictionary, "S"), {"JavaScript", "Launch"}) ||
+           (!name_entry(dictionary, "Subtype").empty() && entry(dictionary, "Rect").as_array() != nullptr);
+  }
+
+  // References are not followed: what they lead to is checked as an object of its own.
+  Status check_value(const PdfObject& value, int depth) {
+    TRY(pacer_.advance());
+    if (depth > max_depth) return fail("PDF/A object depth limit exceeded");
+    if (const pdf::Array* array = value.as_array()) {
+      for (const PdfObject& element : *array) TRY(check_value(element, depth + 1));
+    } else if (const pdf::Dictionary* dictionary = value.as_dictionary()) {
+      TRY(check_dictionary(value));
+      for (const pdf::DictEntry& element : *dictionary) TRY(check_value(element.value, depth + 1));
+      TRY(check_glyph_procedures(value));
+    } else if (mentions(value, {"LZWDecode", "DeviceCMYK"}) ||
+               (part_ == PdfaPart::one && value.is_name("JPXDecode"))) {
+      return fail(forbidden_name);
+    }
+    return {};
+  }
+
+  Status check_dictionary(const PdfObject& dictionary) const {
+    if (lacks_font_program(dictionary)) return fail("PDF/A requires embedded source fonts; use --force-ocr");
+    for (const std::string_view key : forbidden_keys) {
+      if (dictionary.find(key) != nullptr)
+        return fail("PDF/A cannot retain {}; use ordinary PDF or --force-ocr", key);
+    }
+    if (is_interactive(dictionary))
+      return fail("PDF/A cannot retain interactive annotations; use --force-ocr");
+    if (part_ == PdfaPart::one && has_transparency(dictionary)) {
+      return fail("PDF/A-1 transparency requires --force-ocr");
+    }
+    return {};
+  }
+
+  // Of a Type 3 font; nothing in their own dictionaries marks them as content.
+  Status check_glyph_procedures(const PdfObject& dictionary) {
+    const pdf::Dictionary* const procedures = entry(dictionary, "CharProcs").as_dictionary();
+    if (procedures == nullptr) return {};
+    for (const pdf::DictEntry& glyph : *procedures) {
+      TRY(pacer_.advance());
+      if (const pdf::EditableObject* stream = document_.find_stream(glyph.value))
+        TRY(check_content_stream(*stream));
+    }
+    return {};
+  }
+
+  Status check_content_stream(const pdf::EditableObject& stream) {
+    if (!checked_streams_.insert(&stream).second) return {};
+    TRY(limits_.stop());
+    pdf::ContentAccess access = TRY(pdf::ContentAccess::open(document_, limits_));
+    return check_content(access, TRY(access.decode(stream)));
+  }
+
+  const pdf::EditableDocument& document_;
+  PdfaPart part_;
+  const pdf::EditLimits& limits_;
+  StopPacer pacer_;
+  std::set<const pdf::EditableObject*> checked_streams_;
+};
+
+}  // namespace
+
+Status check_pdfa_retention(const pdf::EditableDocument& document, PdfaPart part,
+                            const pdf::EditLimits& limits) {
+  return RetentionCheck(document, part, limits).check_document();
+}
+
+}  // namespace vexa::ocr
