@@ -8,6 +8,7 @@
 #include "commands/output_names.h"
 #include "commands/page_stub.h"
 #include "commands/render_options.h"
+#include "pdf/copy/page_copier.h"
 #include "pdf/raster/page_renderer.h"
 #include "pdf/reader/file_header.h"
 #include "vfs/escaped_bytes.h"
@@ -230,8 +231,21 @@ class RenderRun {
     const auto pdf = input().pdf();
     const Status opened = pdf ? read_document_info(**pdf) : fail(pdf.error());
     if (!opened) return error_output(options_.quiet ? "" : opened.error().message);
-    cause_ = "PDF output is not available";
+    RenderDocument& source = **pdf;
+    const Result<Bytes> copy =
+        pdf::copy_pages_to_pdf({source.document, source.pages, source.catalog, source.info},
+                               {options_.first_page - 1, last_page_, options_.odd_only, options_.even_only},
+                               {.crop = crop_area(), .output_byte_limit = limits_.max_output_bytes});
+    if (copy) return deliver(*copy);
+    cause_ = copy.error().message;
     return fail("PDF output byte limit or invalid object graph\n");
+  }
+
+  std::optional<pdf::CropArea> crop_area() const {
+    if (!options_.crop_given) return std::nullopt;
+    const pdf::PageOutputOptions& page = options_.page;
+    return pdf::CropArea{std::max(0.0, page.crop_x), std::max(0.0, page.crop_y),
+                         std::max(0.0, page.crop_width), std::max(0.0, page.crop_height)};
   }
 
   // Sends the one file that holds all pages to where it belongs.

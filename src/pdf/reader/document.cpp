@@ -70,6 +70,7 @@ Result<StreamLookup> PdfDocument::read_object_at_offset(ObjectId id, std::uint64
   lexer.skip_whitespace_and_comments();
   TRY(budget_.poll(lexer.position() - value_end));
   if (lexer.starts_with("stream")) fetched.stream_text = lexer.rest();
+  fetched.unterminated = !fetched.is_stream() && !lexer.starts_with("endobj");
   if (security_handler_) {
     TRY(budget_.reserve(object_memory_cost(fetched.object)));
     TRY(decrypt_fetched_strings(*security_handler_, id, fetched.object, budget_));

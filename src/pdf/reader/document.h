@@ -45,6 +45,7 @@ struct StreamLookup {
   PdfObject object;
   std::optional<ObjectId> id;  // Of the last reference followed. A stream always has one.
   ByteView stream_text;        // The file from the keyword "stream" on; empty for a plain object.
+  bool unterminated = false;   // Neither "endobj" nor "stream" follows it, so it may have been misread.
 
   bool is_stream() const { return !stream_text.empty(); }
 };
