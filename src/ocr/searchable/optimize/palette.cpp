@@ -70,9 +70,10 @@ class Cluster {
   // At the mean of the axis along which the members differ most. Keeps one side and returns the other.
   Cluster split() {
     const std::size_t axis = std::ranges::max_element(spread_) - spread_.begin();
-    const auto upper = std::ranges::partition(
-        members_, [&](const CountedColor& member) { return member.color[axis] < mean_[axis]; });
-    const std::size_t upper_size = std::clamp<std::size_t>(upper.size(), 1, members_.size() - 1);
+    const auto upper = std::partition(members_.begin(), members_.end(), [&](const CountedColor& member) {
+      return member.color[axis] < mean_[axis];
+    });
+    const std::size_t upper_size = std::clamp<std::size_t>(members_.end() - upper, 1, members_.size() - 1);
     const Cluster other(members_.last(upper_size));
     *this = Cluster(members_.first(members_.size() - upper_size));
     return other;
