@@ -4,14 +4,10 @@
 #include "node/task.h"
 #include "node/to_js.h"
 #include "ocr/request/builtin_models.h"
+#include "ocr/searchable/searchable_pdf.h"
 
 namespace vexa::node {
 namespace {
-
-Result<ocr::RecognizePdfResult> make_searchable_pdf(ByteView, const ocr::EngineRequest&,
-                                                    const ocr::PdfOptions&) {
-  return fail("Searchable PDF output is not available yet");
-}
 
 class RecognizePdfTask final : public Task {
  public:
@@ -19,7 +15,7 @@ class RecognizePdfTask final : public Task {
 
   void execute() override {
     const ocr::EngineRequest request = lend_request(request_.ocr, ocr::builtin_english_model());
-    result_ = value_of(make_searchable_pdf(request_.ocr.inputs.front(), request, request_.pdf));
+    result_ = value_of(ocr::make_searchable_pdf(request_.ocr.inputs.front(), request, request_.pdf));
   }
 
   napi_value complete(napi_env env) override {

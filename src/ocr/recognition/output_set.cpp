@@ -9,8 +9,10 @@ namespace vexa::ocr {
 
 OutputSet::OutputSet(const OutputSelection& selection, std::uint64_t max_output_bytes, StopTest stop)
     : remaining_(max_output_bytes), stop_(std::move(stop)) {
-  for (const OutputDescription& output : selection.outputs)
+  for (const OutputDescription& output : selection.outputs) {
     outputs_.push_back({output.format, {output.name}});
+    if (output.format == OutputFormat::pdf) pdf_.emplace(!selection.textonly_pdf, max_output_bytes, stop_);
+  }
 }
 
 Status OutputSet::add_page(const RecognizedPage& page, Engine& engine) {
@@ -28,7 +30,7 @@ Status OutputSet::add_page_to(Output& output, const RecognizedPage& page, Engine
       return append_output(output, page.text);
     case OutputFormat::hocr: return append_output(output, page.hocr);
     case OutputFormat::tsv: return append_output(output, page.tsv);
-    case OutputFormat::pdf: return fail("PDF output is not available yet");
+    case OutputFormat::pdf: return add_pdf_page(page, engine);
     case OutputFormat::processed_image:
       processed_images_.push_back(TRY(engine.thresholded_image()));
       return {};
@@ -39,9 +41,20 @@ Status OutputSet::add_page_to(Output& output, const RecognizedPage& page, Engine
   }
 }
 
+Status OutputSet::add_pdf_page(const RecognizedPage& page, const Engine& engine) {
+  const auto dpi = static_cast<std::uint32_t>(std::max(engine.source_resolution(), 1));
+  return pdf_->add_page(page.image, page.text, {page.tsv, page.image.size.height, dpi});
+}
+
+Status OutputSet::finish_pdf() {
+  const Bytes file = TRY(std::move(*pdf_).finish(remaining_));
+  return append_output(*std::ranges::find(outputs_, OutputFormat::pdf, &Output::format), as_text(file));
+}
+
 Result<std::vector<NamedOutput>> OutputSet::finish_outputs(std::uint64_t used) && {
   TRY(charge(used));
   for (Output& output : outputs_) TRY(append_output(output, document_tail(output.format)));
+  if (pdf_) TRY(finish_pdf());
   if (!processed_images_.empty()) {
     const Bytes tiff = TRY(encode_gray_tiff(processed_images_, stop_));
     TRY(append_output(outputs_.back(), as_text(tiff)));

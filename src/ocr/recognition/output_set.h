@@ -5,6 +5,7 @@
 
 #include "ocr/engine/engine.h"
 #include "ocr/recognition/recognition_output.h"
+#include "ocr/text_layer/text_only_pdf.h"
 
 namespace vexa::ocr {
 
@@ -39,9 +40,12 @@ class OutputSet {
   Status charge(std::uint64_t bytes);
   Status append_output(Output& output, std::string_view bytes);
   Status add_page_to(Output& output, const RecognizedPage& page, Engine& engine);
+  Status add_pdf_page(const RecognizedPage& page, const Engine& engine);
+  Status finish_pdf();
   void order_artifacts();
 
   std::vector<Output> outputs_;
+  std::optional<TextOnlyPdf> pdf_;
   std::vector<Image> processed_images_;
   std::uint64_t remaining_;
   StopTest stop_;

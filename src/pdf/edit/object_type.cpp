@@ -55,4 +55,8 @@ Result<float> object_as_number(const PdfObject& value) {
 
 PdfObject real_object(double value) { return Token{number_text(static_cast<float>(value))}; }
 
+PdfObject rectangle_object(const Rect& box) {
+  return Array{real_object(box.x0), real_object(box.y0), real_object(box.x1), real_object(box.y1)};
+}
+
 }  // namespace vexa::pdf

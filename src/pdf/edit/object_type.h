@@ -30,4 +30,7 @@ Result<float> object_as_number(const PdfObject& value);
 // A real, at single precision.
 PdfObject real_object(double value);
 
+// An array of four such reals.
+PdfObject rectangle_object(const Rect& box);
+
 }  // namespace vexa::pdf

@@ -1,0 +1,14 @@
+// An image in the place of a PDF.
+#pragma once
+
+#include "ocr/searchable/pdf_job.h"
+
+namespace vexa::ocr {
+
+// By its signature: PNG and JPEG are accepted, and any other input is taken for a PDF.
+bool is_image_input(ByteView input);
+
+// A PDF file of one page, which shows the image at its physical size.
+Result<Bytes> image_to_pdf(ByteView input, const PdfJob& job);
+
+}  // namespace vexa::ocr

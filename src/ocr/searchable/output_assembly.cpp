@@ -1,0 +1,62 @@
+#include "ocr/searchable/output_assembly.h"
+
+#include "base/utf8.h"
+#include "ocr/searchable/leftovers.h"
+#include "ocr/searchable/optimize/optimize_images.h"
+#include "ocr/searchable/pdfa/pdfa_metadata.h"
+#include "pdf/edit/write_document.h"
+
+namespace vexa::ocr {
+namespace {
+
+// UTF-16BE after its byte-order mark (ISO 32000-1, 7.9.2.2).
+pdf::PdfString info_text_string(std::u16string_view units) {
+  pdf::PdfString string{.bytes = {0xFE, 0xFF}, .hex_form = true};
+  for (const char16_t unit : units) append_be<std::uint16_t>(string.bytes, unit);
+  return string;
+}
+
+Result<pdf::Dictionary> old_information(const pdf::EditableDocument& document) {
+  const pdf::PdfObject* const entry = dictionary_get(document.trailer, "Info");
+  if (entry == nullptr || entry->is_null()) return pdf::Dictionary();
+  if (entry->as_dictionary() == nullptr && entry->as_reference() == nullptr)
+    return fail("Invalid PDF information dictionary");
+  return document.resolve_dictionary(*entry);
+}
+
+Status set_information(pdf::EditableDocument& document, const PdfOptions& options, std::uint64_t allowance) {
+  if (!options.title && !options.author && !options.subject && !options.keywords) return {};
+  pdf::Dictionary information = TRY(old_information(document));
+  for (const auto& [key, value] : {std::pair("Title", &options.title), std::pair("Author", &options.author),
+                                   std::pair("Subject", &options.subject), std::pair("Keywords", &options.keywords)}) {
+    if (!*value) continue;
+    const std::u16string units = utf8_to_utf16(**value);
+    const std::uint64_t charge = 2 * units.size() + 2;
+    if (charge > allowance) return fail("PDF metadata output byte limit exceeded");
+    allowance -= charge;
+    dictionary_set(information, key, info_text_string(units));
+  }
+  dictionary_set(document.trailer, "Info", document.add_object(std::move(information)));
+  // The old XMP packet would contradict the new values.
+  dictionary_remove(*TRY(document.edit_dictionary(TRY(document.catalog_id()))), "Metadata");
+  return {};
+}
+
+}  // namespace
+
+Result<Bytes> finish_output_document(pdf::EditableDocument& document, const PdfJob& job,
+                                     std::uint64_t max_bytes) {
+  if (!job.writes_pdf()) return Bytes();
+  const StopTest stop = job.deadline.stop_test();
+  if (job.options.force_ocr) TRY(drop_fields_without_widgets(document, stop));
+  if (job.replaces_pages()) TRY(drop_uninherited_resources(document, stop));
+  TRY(set_information(document, job.options, max_bytes));
+  document.prune();  // First, so that no time goes into optimising what replaced pages used to show.
+  if (job.options.optimize > 0) TRY(optimize_images(document, job.options, job.request.limits.max_pixels, stop));
+  if (const auto part = job.pdfa_part()) TRY(write_pdfa_metadata(document, *part, job.edit_limits()));
+  Bytes file = TRY(write_document(document, max_bytes, stop));
+  TRY(stop());
+  return file;
+}
+
+}  // namespace vexa::ocr

@@ -1,0 +1,59 @@
+#include "ocr/searchable/page_rasteriser.h"
+
+#include "ocr/image/image_file.h"
+#include "vfs/memory/memory_file_system.h"
+#include "vfs/runtime/input.h"
+#include "vfs/runtime/output.h"
+#include "vfs/runtime/removal.h"
+
+namespace vexa::ocr {
+namespace {
+
+constexpr const char* input_path = "/input.pdf";
+constexpr const char* output_root = "/page";
+constexpr const char* output_path = "/page.png";
+
+constexpr std::uint64_t memory_bytes_per_pixel = 16;
+
+}  // namespace
+
+Result<PageRasteriser> PageRasteriser::open(ByteView file, const PdfJob& job) {
+  const vfs::MemoryLimits limits{.max_total_bytes = saturating_add(file.size(), job.working_bytes()),
+                                 .max_file_bytes = job.working_bytes(),
+                                 .max_inodes = 16,
+                                 .max_symlink_hops = 32};
+  auto file_system = vfs::mount_memory_file_system(TRY(vfs::new_memory_file_system(limits)));
+  TRY(vfs::write_file_blocking(*file_system, input_path, file));
+  return PageRasteriser(job, std::move(file_system));
+}
+
+Result<Image> PageRasteriser::rasterise_page(std::uint32_t page, std::uint32_t dpi) {
+  const Status rendered = run_command(page, dpi);
+  TRY(check_cancel(job_.request.cancel_flag));  // The command has words of its own for a cancel.
+  TRY(rendered);
+  const Bytes png = TRY(vfs::read_file_blocking(*file_system_, output_path, {.byte_limit = job_.working_bytes()}));
+  TRY(vfs::remove_path_blocking(*file_system_, output_path));
+  return flatten_alpha_on_white(TRY(decode_image(png, {job_.working_bytes(), job_.deadline.stop_test()})));
+}
+
+Status PageRasteriser::run_command(std::uint32_t page, std::uint32_t dpi) {
+  const ShellLimits limits{
+      .max_output_bytes = job_.working_bytes(),
+      .max_memory_bytes = saturating_mul(job_.request.limits.max_pixels, memory_bytes_per_pixel),
+      .max_input_bytes = job_.working_bytes()};
+  ExecutionBudget budget(limits, TRY(job_.deadline.check_cancel_and_deadline()), job_.request.cancel_flag);
+  TRY(budget.charge_command());
+
+  const std::string number = std::to_string(page);
+  const std::vector<std::string> arguments = {
+      "-f", number, "-l", number, "-singlefile", "-r", std::to_string(dpi), "-png", input_path, output_root};
+  const commands::CommandOutput output = run_render_command(arguments, *file_system_, budget, session_);
+  if (const std::optional<Error> limit = budget.recorded_limit_error()) return fail(*limit);
+  TRY(budget.charge_output_bytes(output.standard_output.size()));
+  TRY(budget.charge_output_bytes(output.error_output.size()));
+  if (output.status != commands::ExitStatus::success)
+    return fail("PDF page {} rendering failed: {}", page, output.error_output);
+  return {};
+}
+
+}  // namespace vexa::ocr

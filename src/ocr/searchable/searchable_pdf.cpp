@@ -1,0 +1,105 @@
+#include "ocr/searchable/searchable_pdf.h"
+
+#include "ocr/searchable/image_input.h"
+#include "ocr/searchable/output_assembly.h"
+#include "ocr/searchable/page_recognizer.h"
+#include "ocr/searchable/redo/strip_text.h"
+#include "ocr/searchable/sidecar.h"
+#include "pdf/edit/load_document.h"
+#include "pdf/edit/page_text.h"
+#include "pdf/reader/document.h"
+
+namespace vexa::ocr {
+namespace {
+
+using pdf::EditableDocument;
+
+Result<EditableDocument> load_input(ByteView file, const PdfJob& job) {
+  TRY(job.check_deadline());
+  Result<EditableDocument> document = pdf::load_editable_document(file, job.edit_limits());
+  if (!document) {
+    TRY(job.check_deadline());
+    if (document.error().message == pdf::encrypted_pdf_refused)
+      return fail("Encrypted PDFs must be decrypted before OCR");
+    return fail("Invalid PDF: {}", document.error().message);
+  }
+  if (document->pages.empty() || document->pages.size() > job.options.max_pages)
+    return fail("PDF page limit exceeded or document has no pages");
+  return document;
+}
+
+// Removes the old invisible text of the selected pages. Returns a file in which they show no text at all.
+Result<Bytes> prepare_for_redo(EditableDocument& document, const PdfJob& job) {
+  std::vector<pdf::ObjectId> selected;
+  for (std::uint32_t number = 1; number <= document.pages.size(); ++number) {
+    if (job.selects(number)) selected.push_back(document.pages[number - 1]);
+  }
+  TRY(strip_text(document, selected, StrippedText::invisible, job.edit_limits()));
+  return make_text_free_render_copy(document, selected, job.edit_limits());
+}
+
+Result<PageRasteriser> open_rasteriser(ByteView file, EditableDocument& document, const PdfJob& job) {
+  if (!job.options.redo_ocr) return PageRasteriser::open(file, job);
+  return PageRasteriser::open(TRY(prepare_for_redo(document, job)), job);
+}
+
+// Fails for a page with text unless the options say what becomes of it.
+Result<bool> needs_recognition(const EditableDocument& document, std::uint32_t number, const PdfJob& job) {
+  TRY(job.check_deadline());
+  if (!job.selects(number)) return false;
+  const Result<bool> has_text = page_has_text(document, document.pages[number - 1], job.edit_limits());
+  if (!has_text) {
+    TRY(job.check_deadline());
+    return fail("Cannot inspect PDF text: {}", has_text.error().message);
+  }
+  if (!*has_text || job.options.force_ocr || job.options.redo_ocr) return true;
+  if (job.options.skip_text) return false;
+  return fail("Page {} already contains text; use --skip-text, --force-ocr or --redo-ocr", number);
+}
+
+struct RecognizedPages {
+  std::string text;
+  std::vector<OcrPageRecord> records;
+};
+
+Result<RecognizedPages> recognize_pages(ByteView file, EditableDocument& document, const PdfJob& job) {
+  PageRecognizer recognizer(document, TRY(open_rasteriser(file, document, job)), job);
+  Sidecar sidecar(job.request.limits.max_output_bytes);
+  RecognizedPages pages;
+  // A page that the page tree lists twice must be turned, and get its words, only once.
+  std::map<pdf::ObjectId, std::string> texts;
+  for (std::uint32_t number = 1; number <= document.pages.size(); ++number) {
+    if (!TRY(needs_recognition(document, number, job))) continue;
+    const auto [text, is_new] = texts.try_emplace(document.pages[number - 1]);
+    if (is_new) {
+      PageReading reading = TRY(recognizer.recognize_page(number));
+      text->second = std::move(reading.text);
+      pages.records.push_back(std::move(reading.record));
+    }
+    TRY(sidecar.add_page(number, text->second, is_new ? pages.records.back().layout.tsv.size() : 0));
+  }
+  pages.text = TRY(std::move(sidecar).finish(document.pages.size()));
+  return pages;
+}
+
+Result<RecognizePdfResult> process_pdf(ByteView file, const PdfJob& job) {
+  EditableDocument document = TRY(load_input(file, job));
+  RecognizedPages pages = TRY(recognize_pages(file, document, job));
+  TRY(add_text_layers(document, pages.records, pages.text, job.edit_limits()));
+  TRY(job.check_deadline());
+  const std::uint64_t room = job.request.limits.max_output_bytes - pages.text.size();
+  Bytes output = TRY(finish_output_document(document, job, room));
+  return RecognizePdfResult{std::move(output), std::move(pages.text),
+                            static_cast<std::uint32_t>(document.pages.size())};
+}
+
+}  // namespace
+
+Result<RecognizePdfResult> make_searchable_pdf(ByteView input, const EngineRequest& request,
+                                               const PdfOptions& options) {
+  const PdfJob job = TRY(begin_pdf_job(input.size(), request, options));
+  if (!is_image_input(input)) return process_pdf(input, job);
+  return process_pdf(TRY(image_to_pdf(input, job)), job);
+}
+
+}  // namespace vexa::ocr

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ocr/request/engine_request.h"
+#include "ocr/request/pdf_options.h"
+
+namespace vexa::ocr {
+
+// Recognises the selected pages of a PDF, or one PNG or JPEG image, and returns the document with an
+// invisible text layer on them, together with its text. A failure leaves no partial result. It runs on the
+// calling thread, and holds the pixels of one page at a time.
+Result<RecognizePdfResult> make_searchable_pdf(ByteView input, const EngineRequest& request,
+                                               const PdfOptions& options);
+
+}  // namespace vexa::ocr

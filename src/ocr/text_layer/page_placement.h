@@ -1,0 +1,24 @@
+// How the upright picture of a page lies in the page's own coordinates.
+#pragma once
+
+#include "pdf/edit/editable_document.h"
+
+namespace vexa::ocr {
+
+inline constexpr double points_per_inch = 72;
+
+struct PagePlacement {
+  Rect box;          // The part of the page that the picture shows.
+  int rotation = 0;  // The page's /Rotate. Anything but 90, 180 and 270 counts as 0.
+
+  // From points measured from the lower left corner of the picture, to the page.
+  Matrix picture_to_page() const;
+};
+
+// From 0 to 359.
+constexpr int reduce_degrees(std::int64_t degrees) { return static_cast<int>((degrees % 360 + 360) % 360); }
+
+// The page's /Rotate as the renderer reads it, from 0 to 359; 0 when it is no number.
+Result<int> page_rotation(const pdf::EditableDocument& document, pdf::ObjectId page);
+
+}  // namespace vexa::ocr

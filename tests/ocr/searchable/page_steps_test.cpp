@@ -1,0 +1,165 @@
+// The steps of the pipeline that need no engine.
+#include "ocr/searchable/leftovers.h"
+#include "ocr/searchable/page_geometry.h"
+#include "ocr/searchable/page_orientation.h"
+#include "ocr/searchable/sidecar.h"
+#include "ocr/searchable/text_layer_pass.h"
+#include "pdf/edit/content_access.h"
+#include "pdf/edit/load_document.h"
+#include "support/pdf_builder.h"
+#include "support/results.h"
+
+namespace vexa::ocr {
+namespace {
+
+using pdf::ObjectId;
+using test::error_of;
+using test::must;
+using test::parse_value;
+using test::PdfBuilder;
+
+constexpr ObjectId page{3};
+
+struct Loaded {
+  explicit Loaded(const PdfBuilder& builder) : file(builder.bytes()) {}
+
+  const pdf::PdfObject& operator[](std::uint64_t number) const { return document.resolve_or_null(ObjectId{number}); }
+
+  Bytes file;
+  pdf::EditableDocument document = must(pdf::load_editable_document(file));
+};
+
+std::string wrong_type(std::string_view expected, std::string_view found) {
+  return fmt::format("object has wrong type; expected type {} but found type {}", expected, found);
+}
+
+TEST(PageGeometry, TheMediaBoxMustBeUsable) {
+  const auto box_of = [](std::string_view entries) {
+    return page_media_box(Loaded(PdfBuilder::one_page("", entries)).document, page);
+  };
+  EXPECT_EQ(must(box_of("/UserUnit 1.0")), (Rect{0, 0, 100, 100}));
+  EXPECT_EQ(must(box_of("/MediaBox [-1 2 595.2 9]")), (Rect{-1, 2, 595.2F, 9}));
+  EXPECT_EQ(error_of(box_of("/MediaBox [0 0 9]")), "Invalid PDF MediaBox");
+  EXPECT_EQ(error_of(box_of("/MediaBox [9 9 0 0]")), "Invalid PDF page dimensions");
+  EXPECT_EQ(error_of(box_of("/MediaBox [0 0 9 /A]")), wrong_type("Integer or Real", "Name"));
+  EXPECT_EQ(error_of(box_of("/UserUnit /X")), "PDF UserUnit values other than 1 are not supported");
+}
+
+// /I is an image of 300 by 150 pixels, and /F a form of half size.
+std::string dpi_of(std::string_view content, std::string_view form = "/I Do") {
+  const Loaded loaded(PdfBuilder::one_page(content, "/Resources << /XObject << /I 5 0 R /F 6 0 R >> >>")
+                          .stream(5, "/Subtype /Image /Width 7 0 R /Height 150", "")
+                          .stream(6, "/Subtype /Form /Matrix [0.5 0 0 0.5 0 0]", form)
+                          .object(7, "300"));
+  const Result<std::uint32_t> dpi = estimate_page_dpi(loaded.document, page, {});
+  return dpi ? std::to_string(*dpi) : dpi.error().message;
+}
+
+TEST(PageGeometry, TheResolutionKeepsEveryImageWhole) {
+  EXPECT_EQ(dpi_of(""), "400");
+  EXPECT_EQ(dpi_of("0 0 0 9 0 0 cm /I Do"), "400");
+  EXPECT_EQ(dpi_of("Q 150 0 0 150 0 0 cm 9 9 9 9 9 cm /I Do /Missing Do"), "144");
+  EXPECT_EQ(dpi_of("0 150 -74.9 0 0 0 cm /I Do"), "145");
+  EXPECT_EQ(dpi_of("q 9 0 0 9 0 0 cm Q 150 0 0 150 0 0 cm /F Do"), "288");
+  EXPECT_EQ(dpi_of("150 0 0 150 0 0 cm /I Do 3 Tr (a) Tj"), "144");
+  EXPECT_EQ(dpi_of("150 0 0 150 0 0 cm /I Do q 3 Tr Q (a) Tj"), "400");
+  EXPECT_EQ(dpi_of("150 0 0 150 0 0 cm /I Do /F Do", "0 0 1 1 re f"), "400");
+  EXPECT_EQ(dpi_of("q 900 0 0 900 0 0 cm /I Do Q BI /W 2 /H 1 /BPC 8 /CS /G ID ab EI"), "144");
+  EXPECT_EQ(dpi_of("1 0 0 1 0 /A cm"), wrong_type("Integer or Real", "Name"));
+  EXPECT_EQ(dpi_of("/F Do", "/F Do"), "PDF resource depth limit exceeded");
+}
+
+TEST(PageGeometry, FormsThatDoubleAtEachLevelRunOutOfBudget) {
+  const auto resources = [](int form) { return fmt::format("/Resources << /XObject << /F {} 0 R >> >>", form); };
+  PdfBuilder builder = PdfBuilder::one_page("/F Do", resources(5));
+  for (int form = 5; form < 65; ++form) builder.stream(form, "/Subtype /Form " + resources(form + 1), "/F Do /F Do");
+  const Loaded loaded(builder);
+  EXPECT_EQ(error_of(estimate_page_dpi(loaded.document, page, {100'000})), pdf::content_limit_exceeded);
+
+  int polls = 0;
+  const StopTest stop([&] { return ++polls < 3 ? Status() : fail("stopped"); });
+  EXPECT_EQ(error_of(estimate_page_dpi(loaded.document, page, {unlimited, stop})), "stopped");
+}
+
+TEST(PageOrientation, RastersAndPagesTurnClockwise) {
+  const Image image{{3, 2}, PixelLayout::gray, {1, 2, 3, 4, 5, 6}};
+  EXPECT_EQ(rotate_page_image(image.view(), 90).size, (ImageSize{2, 3}));
+  EXPECT_EQ(rotate_page_image(image.view(), 90).pixels, (Bytes{4, 1, 5, 2, 6, 3}));
+  EXPECT_EQ(rotate_page_image(image.view(), 270).pixels, (Bytes{3, 6, 2, 5, 1, 4}));
+  EXPECT_EQ(rotate_page_image({{2, 1}, PixelLayout::rgb, image.pixels}, 180).pixels, (Bytes{4, 5, 6, 1, 2, 3}));
+
+  Loaded loaded(PdfBuilder::one_page("", "/Rotate -180"));
+  ASSERT_OK(turn_page(loaded.document, page, 270));
+  EXPECT_EQ(loaded[3].get("Rotate"), parse_value("90"));
+}
+
+TEST(Sidecar, JoinsPagesAndNotesUnderOneLimit) {
+  const auto write = [](std::uint64_t limit, std::uint64_t layout_bytes) -> Result<std::string> {
+    Sidecar sidecar(limit);
+    TRY(sidecar.add_page(2, "two\f\f", layout_bytes));
+    TRY(sidecar.add_page(3, "", layout_bytes));
+    return std::move(sidecar).finish(5);
+  };
+  const std::string text = "[OCR skipped on page(s) 1]\ftwo\f\f\f[OCR skipped on page(s) 4-5]";
+  EXPECT_EQ(must(write(text.size(), 14)), text);
+  EXPECT_EQ(error_of(write(text.size(), 15)), "PDF layout output limit exceeded");
+  EXPECT_EQ(error_of(write(text.size() - 1, 0)), "PDF text output limit exceeded");
+}
+
+Status add_empty_layer(Loaded& loaded) {
+  const OcrPageRecord record{page, {0, 0, 100, 100}};
+  return add_text_layers(loaded.document, {&record, 1}, "", {});
+}
+
+TEST(TextLayerPass, BalancesTheContentAndLeavesSharedResourcesAlone) {
+  const std::string fonts = "<< /VexaOCR0 1 /VexaOCR1 2 /VexaOCR3 3 >>";
+  Loaded loaded(PdfBuilder::one_page("q Q Q q (Q) Tj q", "/Resources 5 0 R")
+                    .object(5, "<< /Font 6 0 R >>")
+                    .object(6, fonts));
+  ASSERT_OK(add_empty_layer(loaded));
+  const pdf::StreamData content = must(must(pdf::ContentAccess::open(loaded.document, {})).page_content(page));
+  EXPECT_EQ(as_text(content.view()), "q\nq\n\nq Q Q q (Q) Tj q\n\nQ\nQ\nQ\nq\nBT\n3 Tr\nET\nQ\n");
+  EXPECT_NE(loaded[3].get("Resources").get("Font").get("VexaOCR2").as_reference(), nullptr);
+  EXPECT_EQ(loaded[6], parse_value(fonts));
+}
+
+TEST(TextLayerPass, RefusesPagesThatItCannotPlaceTextOn) {
+  const auto error_with = [](std::string_view entries) {
+    Loaded loaded(PdfBuilder::one_page("", entries));
+    return error_of(add_empty_layer(loaded));
+  };
+  EXPECT_EQ(error_with("/Rotate 45"), "Unsupported PDF page rotation");
+  EXPECT_EQ(error_with("/Rotate 90.0"), wrong_type("Integer", "Real"));
+  EXPECT_EQ(error_with("/Resources << /Font [] >>"), wrong_type("Dictionary", "Array"));
+}
+
+TEST(Leftovers, OnlyFieldsWithAWidgetOnSomePageStay) {
+  Loaded loaded(PdfBuilder::one_page("", "/Annots [6 0 R 8 0 R]")
+                    .catalog("/AcroForm << /Fields [5 0 R 8 0 R 9 0 R] /CO [9 0 R 5 0 R] /XFA [] >>")
+                    .object(5, "<< /Kids [7 0 R 6 0 R 5 0 R] >>")
+                    .object(6, "<< /Parent 5 0 R >>")
+                    .object(7, "<< /Parent 5 0 R >>")
+                    .object(8, "<< /T (kept) >>")
+                    .object(9, "<< /T (gone) >>"));
+  ASSERT_OK(drop_fields_without_widgets(loaded.document, {}));
+  EXPECT_EQ(loaded[1].get("AcroForm"), parse_value("<< /Fields [5 0 R 8 0 R] /CO [5 0 R] >>"));
+  EXPECT_EQ(loaded[5].get("Kids"), parse_value("[6 0 R]"));
+
+  dictionary_remove(*must(loaded.document.edit_dictionary(page)), "Annots");
+  ASSERT_OK(drop_fields_without_widgets(loaded.document, {}));
+  EXPECT_EQ(loaded[1].find("AcroForm"), nullptr);
+}
+
+TEST(Leftovers, OnlyResourcesThatSomePageInheritsStay) {
+  Loaded loaded(PdfBuilder::one_page("", "/Resources <<>>")
+                    .object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 /Resources <<>> >>")
+                    .object(5, "<< /Type /Pages /Parent 2 0 R /Kids [6 0 R] /Count 1 /Resources <<>> >>")
+                    .object(6, "<< /Type /Page /Parent 5 0 R >>"));
+  ASSERT_OK(drop_uninherited_resources(loaded.document, {}));
+  EXPECT_EQ(loaded[2].find("Resources"), nullptr);
+  EXPECT_NE(loaded[3].find("Resources"), nullptr);
+  EXPECT_NE(loaded[5].find("Resources"), nullptr);
+}
+
+}  // namespace
+}  // namespace vexa::ocr
