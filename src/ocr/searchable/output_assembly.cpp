@@ -27,8 +27,9 @@ Result<pdf::Dictionary> old_information(const pdf::EditableDocument& document) {
 Status set_information(pdf::EditableDocument& document, const PdfOptions& options, std::uint64_t allowance) {
   if (!options.title && !options.author && !options.subject && !options.keywords) return {};
   pdf::Dictionary information = TRY(old_information(document));
-  for (const auto& [key, value] : {std::pair("Title", &options.title), std::pair("Author", &options.author),
-                                   std::pair("Subject", &options.subject), std::pair("Keywords", &options.keywords)}) {
+  for (const auto& [key, value] :
+       {std::pair("Title", &options.title), std::pair("Author", &options.author),
+        std::pair("Subject", &options.subject), std::pair("Keywords", &options.keywords)}) {
     if (!*value) continue;
     const std::u16string units = utf8_to_utf16(**value);
     const std::uint64_t charge = 2 * units.size() + 2;
@@ -52,7 +53,8 @@ Result<Bytes> finish_output_document(pdf::EditableDocument& document, const PdfJ
   if (job.replaces_pages()) TRY(drop_uninherited_resources(document, stop));
   TRY(set_information(document, job.options, max_bytes));
   document.prune();  // First, so that no time goes into optimising what replaced pages used to show.
-  if (job.options.optimize > 0) TRY(optimize_images(document, job.options, job.request.limits.max_pixels, stop));
+  if (job.options.optimize > 0)
+    TRY(optimize_images(document, job.options, job.request.limits.max_pixels, stop));
   if (const auto part = job.pdfa_part()) TRY(write_pdfa_metadata(document, *part, job.edit_limits()));
   Bytes file = TRY(write_document(document, max_bytes, stop));
   TRY(stop());

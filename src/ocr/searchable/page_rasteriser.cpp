@@ -31,7 +31,8 @@ Result<Image> PageRasteriser::rasterise_page(std::uint32_t page, std::uint32_t d
   const Status rendered = run_command(page, dpi);
   TRY(check_cancel(job_.request.cancel_flag));  // The command has words of its own for a cancel.
   TRY(rendered);
-  const Bytes png = TRY(vfs::read_file_blocking(*file_system_, output_path, {.byte_limit = job_.working_bytes()}));
+  const Bytes png =
+      TRY(vfs::read_file_blocking(*file_system_, output_path, {.byte_limit = job_.working_bytes()}));
   TRY(vfs::remove_path_blocking(*file_system_, output_path));
   return flatten_alpha_on_white(TRY(decode_image(png, {job_.working_bytes(), job_.deadline.stop_test()})));
 }

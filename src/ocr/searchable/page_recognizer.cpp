@@ -43,14 +43,15 @@ Result<std::uint32_t> PageRecognizer::render_resolution(pdf::ObjectId page, cons
   const std::uint32_t dpi =
       std::max(TRY(estimate_page_dpi(document_, page, job_.edit_limits())), job_.options.oversample);
   const auto pixels = [dpi](double points) { return std::ceil(dpi * points / points_per_inch); };
-  if (pixels(media_box.width()) * pixels(media_box.height()) > static_cast<double>(job_.request.limits.max_pixels))
+  if (pixels(media_box.width()) * pixels(media_box.height()) >
+      static_cast<double>(job_.request.limits.max_pixels))
     return fail("PDF page pixel limit exceeded");
   return dpi;
 }
 
 Result<Image> PageRecognizer::turn_upright(pdf::ObjectId page, Image raster, std::uint32_t dpi) {
-  const int degrees = TRY(
-      detect_page_orientation(raster.view(), TRY(job_.page_request(dpi)), job_.options.rotate_pages_threshold));
+  const int degrees = TRY(detect_page_orientation(raster.view(), TRY(job_.page_request(dpi)),
+                                                  job_.options.rotate_pages_threshold));
   if (degrees == 0) return raster;
   TRY(turn_page(document_, page, degrees));
   return rotate_page_image(raster.view(), degrees);
@@ -78,7 +79,8 @@ Result<Rect> PageRecognizer::replace_page(pdf::ObjectId page, const Image& raste
   if (job_.options.optimize > 0) TRY(compress_stream(document_, replaced.image));
   page_image_bytes_ += document_.find_stream(replaced.image)->stream->size();
   const bool may_shrink_later = job_.options.optimize > 1;
-  if (!may_shrink_later && page_image_bytes_ > std::max(job_.request.limits.max_output_bytes, job_.working_bytes()))
+  if (!may_shrink_later &&
+      page_image_bytes_ > std::max(job_.request.limits.max_output_bytes, job_.working_bytes()))
     return fail(pdf::pdf_output_exceeded);
   return replaced.media_box;
 }

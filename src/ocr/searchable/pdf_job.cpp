@@ -19,7 +19,9 @@ Status check_option_values(const PdfOptions& options) {
 }  // namespace
 
 bool PdfJob::selects(std::uint32_t page) const {
-  const auto holds_page = [page](const PageRange& range) { return range.first <= page && page <= range.last; };
+  const auto holds_page = [page](const PageRange& range) {
+    return range.first <= page && page <= range.last;
+  };
   return page_ranges.empty() || std::ranges::any_of(page_ranges, holds_page);
 }
 

@@ -66,17 +66,11 @@ Result<RecognizedPages> recognize_pages(ByteView file, EditableDocument& documen
   PageRecognizer recognizer(document, TRY(open_rasteriser(file, document, job)), job);
   Sidecar sidecar(job.request.limits.max_output_bytes);
   RecognizedPages pages;
-  // A page that the page tree lists twice must be turned, and get its words, only once.
-  std::map<pdf::ObjectId, std::string> texts;
   for (std::uint32_t number = 1; number <= document.pages.size(); ++number) {
     if (!TRY(needs_recognition(document, number, job))) continue;
-    const auto [text, is_new] = texts.try_emplace(document.pages[number - 1]);
-    if (is_new) {
-      PageReading reading = TRY(recognizer.recognize_page(number));
-      text->second = std::move(reading.text);
-      pages.records.push_back(std::move(reading.record));
-    }
-    TRY(sidecar.add_page(number, text->second, is_new ? pages.records.back().layout.tsv.size() : 0));
+    PageReading reading = TRY(recognizer.recognize_page(number));
+    TRY(sidecar.add_page(number, reading.text, reading.record.layout.tsv.size()));
+    pages.records.push_back(std::move(reading.record));
   }
   pages.text = TRY(std::move(sidecar).finish(document.pages.size()));
   return pages;

@@ -38,8 +38,9 @@ pdf::ObjectId add_rgb_image(pdf::EditableDocument& document, Image image) {
                                 {"Height", PdfObject::integer(image.size.height)},
                                 {"ColorSpace", PdfObject::name("DeviceRGB")},
                                 {"BitsPerComponent", PdfObject::integer(8)}};
-  return document.add_stream(std::move(dictionary),
-                             convert_image(flatten_alpha_on_white(std::move(image)), PixelLayout::rgb).pixels);
+  return document.add_stream(
+      std::move(dictionary),
+      convert_image(flatten_alpha_on_white(std::move(image)), PixelLayout::rgb).pixels);
 }
 
 pdf::Dictionary xobject_resources(std::string_view name, pdf::ObjectId xobject) {

@@ -23,7 +23,9 @@ constexpr ObjectId page{3};
 struct Loaded {
   explicit Loaded(const PdfBuilder& builder) : file(builder.bytes()) {}
 
-  const pdf::PdfObject& operator[](std::uint64_t number) const { return document.resolve_or_null(ObjectId{number}); }
+  const pdf::PdfObject& operator[](std::uint64_t number) const {
+    return document.resolve_or_null(ObjectId{number});
+  }
 
   Bytes file;
   pdf::EditableDocument document = must(pdf::load_editable_document(file));
@@ -70,9 +72,12 @@ TEST(PageGeometry, TheResolutionKeepsEveryImageWhole) {
 }
 
 TEST(PageGeometry, FormsThatDoubleAtEachLevelRunOutOfBudget) {
-  const auto resources = [](int form) { return fmt::format("/Resources << /XObject << /F {} 0 R >> >>", form); };
+  const auto resources = [](int form) {
+    return fmt::format("/Resources << /XObject << /F {} 0 R >> >>", form);
+  };
   PdfBuilder builder = PdfBuilder::one_page("/F Do", resources(5));
-  for (int form = 5; form < 65; ++form) builder.stream(form, "/Subtype /Form " + resources(form + 1), "/F Do /F Do");
+  for (int form = 5; form < 65; ++form)
+    builder.stream(form, "/Subtype /Form " + resources(form + 1), "/F Do /F Do");
   const Loaded loaded(builder);
   EXPECT_EQ(error_of(estimate_page_dpi(loaded.document, page, {100'000})), pdf::content_limit_exceeded);
 
@@ -86,7 +91,8 @@ TEST(PageOrientation, RastersAndPagesTurnClockwise) {
   EXPECT_EQ(rotate_page_image(image.view(), 90).size, (ImageSize{2, 3}));
   EXPECT_EQ(rotate_page_image(image.view(), 90).pixels, (Bytes{4, 1, 5, 2, 6, 3}));
   EXPECT_EQ(rotate_page_image(image.view(), 270).pixels, (Bytes{3, 6, 2, 5, 1, 4}));
-  EXPECT_EQ(rotate_page_image({{2, 1}, PixelLayout::rgb, image.pixels}, 180).pixels, (Bytes{4, 5, 6, 1, 2, 3}));
+  EXPECT_EQ(rotate_page_image({{2, 1}, PixelLayout::rgb, image.pixels}, 180).pixels,
+            (Bytes{4, 5, 6, 1, 2, 3}));
 
   Loaded loaded(PdfBuilder::one_page("", "/Rotate -180"));
   ASSERT_OK(turn_page(loaded.document, page, 270));
@@ -117,7 +123,8 @@ TEST(TextLayerPass, BalancesTheContentAndLeavesSharedResourcesAlone) {
                     .object(5, "<< /Font 6 0 R >>")
                     .object(6, fonts));
   ASSERT_OK(add_empty_layer(loaded));
-  const pdf::StreamData content = must(must(pdf::ContentAccess::open(loaded.document, {})).page_content(page));
+  const pdf::StreamData content =
+      must(must(pdf::ContentAccess::open(loaded.document, {})).page_content(page));
   EXPECT_EQ(as_text(content.view()), "q\nq\n\nq Q Q q (Q) Tj q\n\nQ\nQ\nQ\nq\nBT\n3 Tr\nET\nQ\n");
   EXPECT_NE(loaded[3].get("Resources").get("Font").get("VexaOCR2").as_reference(), nullptr);
   EXPECT_EQ(loaded[6], parse_value(fonts));

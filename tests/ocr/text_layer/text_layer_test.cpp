@@ -50,8 +50,8 @@ TEST(TextLayerFont, HoldsAsManyCharactersAsThereAreCids) {
 Result<std::string> layer_of(std::string tsv, int rotation = 0) {
   EditableDocument document;
   const TextLayerFont font = must(build_text_layer_font(document, "Hi\u0308"));
-  const Bytes layer =
-      TRY(write_page_text_layer(font.characters, "F", {std::move(tsv), 3300, 300}, {{0, 0, 612, 792}, rotation}));
+  const Bytes layer = TRY(
+      write_page_text_layer(font.characters, "F", {std::move(tsv), 3300, 300}, {{0, 0, 612, 792}, rotation}));
   return std::string(as_text(layer));
 }
 
@@ -60,7 +60,8 @@ std::string word(std::string_view text, int line = 1, std::string_view box = "30
 }
 
 TEST(InvisibleText, StretchesEachWordOverItsBox) {
-  const std::string shown = "/F 12.00000 Tf\n291.32290 Tz\n1 0 0 1 72.00000 636.00000 Tm\n<000200030001> Tj\n";
+  const std::string shown =
+      "/F 12.00000 Tf\n291.32290 Tz\n1 0 0 1 72.00000 636.00000 Tm\n<000200030001> Tj\n";
   const std::string no_words = "level\ttext\n4\t1\t1\t1\t9\t0\t0\t0\t9\t9\t-1\tHi\n" + word(" ", 9);
   EXPECT_EQ(must(layer_of(no_words)), "q\nBT\n3 Tr\nET\nQ\n");
   EXPECT_EQ(must(layer_of(word("Hi") + no_words + word("Hi") + word("?", 2, "1\t1\t0\t9") + word("Hi", 2))),
@@ -90,7 +91,8 @@ TEST(PageReplacement, TurnsTheBoxesUprightAndLeavesOnlyTheImage) {
     const Bytes file = test::PdfBuilder::one_page("", fmt::format("/Annots [] /AA <<>> {}", entries)).bytes();
     EditableDocument document = must(pdf::load_editable_document(file));
     const Image raster{{2, 1}, PixelLayout::rgba, {200, 100, 0, 128, 1, 2, 3, 0}};
-    const ReplacedPage replaced = must(replace_page_with_image(document, {3}, raster.view(), {10, 20, 110, 220}));
+    const ReplacedPage replaced =
+        must(replace_page_with_image(document, {3}, raster.view(), {10, 20, 110, 220}));
 
     const pdf::PdfObject& page = document.resolve_or_null(ObjectId{3});
     EXPECT_EQ(page.get("MediaBox"), parse_value(media_box));

@@ -1,0 +1,87 @@
+// What recognizePdf refuses, and how it stops.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const { test } = require('node:test');
+const { Cancellation, recognizePdf } = require('../..');
+const { drawPage } = require('./support/pages');
+const { buildPdf, scanOf, scannedPdf, stream } = require('./support/pdf-files');
+
+const run = async (input, options = {}, limits = {}) => recognizePdf(input, { limits }, options, new Cancellation());
+const blankPage = (content, more) => buildPdf({ inherited: '/MediaBox [0 0 18 18]', pages: [{ content }], ...more });
+const blank = blankPage('');
+
+test('options are checked in a fixed order, before the input is looked at', async () => {
+  const faults = [
+    [{ maxPages: 0 }, 'PDF page limit must be positive'],
+    [{ optimize: 4 }, 'Optimization level must be between 0 and 3'],
+    [{ oversample: 5001 }, 'Invalid PDF OCR resolution or optimization level'],
+    [{ skipText: true }, 'Choose only one existing-text mode'],
+    [{ redoOcr: true, deskew: true }, 'Redo OCR cannot be combined with deskew, final cleaning or background removal'],
+    [{ rotatePagesThreshold: -0.5 }, 'Orientation confidence threshold must be finite and nonnegative'],
+    [{ pages: '2-1' }, 'Page ranges must be positive and ascending'],
+    [{ outputType: 'PDF' }, 'Invalid PDF output type'],
+    [{}, /^Invalid PDF: /],
+  ];
+  for (const [index, [, message]] of faults.entries()) {
+    const options = Object.assign({}, ...faults.slice(index).map(([fault]) => fault));
+    await assert.rejects(run(Buffer.from('II*\0'), options), { message, code: 'GenericFailure' });
+  }
+});
+
+test('documents that cannot be processed are refused by name', async () => {
+  const filtered = stream('/Filter /FlateDecode', 'not deflated');
+  for (const [input, message] of [
+    [blankPage('', { trailer: '/Encrypt << /Filter /Standard >>' }), 'Encrypted PDFs must be decrypted before OCR'],
+    [buildPdf({ pages: [] }), 'PDF page limit exceeded or document has no pages'],
+    [buildPdf({ pages: [{ content: '' }] }), 'PDF page has no MediaBox'],
+    [blankPage('', { objects: { 3: filtered }, pages: [{ content: '', entries: '/Contents 3 0 R' }] }), /^Cannot inspect PDF text: /],
+    [blankPage('/Missing sh'), 'PDF page 1 rendering failed: PDF raster limit or invalid or unsupported content stream\n'],
+    [blankPage('', { trailer: '/Info 7' }), 'Invalid PDF information dictionary'],
+  ]) {
+    await assert.rejects(run(input, { title: 'a' }), { message });
+  }
+});
+
+test('an image needs a resolution and no alpha channel', async () => {
+  const png = drawPage(['a'], { width: 100 });
+  const transparent = execFileSync('rsvg-convert', { input: '<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>' });
+  const invalid = (reason) => ({ message: `Invalid input image: ${reason}` });
+  await assert.rejects(run(png), invalid('missing or implausible resolution; use --image-dpi'));
+  await assert.rejects(run(transparent, { imageDpi: 300 }), invalid('remove the alpha channel before OCR'));
+  await assert.rejects(run(png.subarray(0, 60), { imageDpi: 300 }), { message: /^Invalid input image: / });
+  await assert.rejects(run(png, {}, { maxPixels: 100 }), { message: 'OCR pixel limit exceeded' });
+  assert.equal((await run(png, { imageDpi: 72 })).pages, 1);
+});
+
+test('each limit may be reached, but not passed', async () => {
+  const twoPages = blankPage('', { pages: [{ content: '' }, { content: '' }] });
+  const options = { pages: '3', outputType: 'pdf' };
+  const { pdf, text } = await run(twoPages, options);
+  for (const [attempt, limit, message] of [
+    [(maxInputBytes) => run(blank, options, { maxInputBytes }), blank.length, 'OCR input byte limit exceeded'],
+    [(maxPages) => run(twoPages, { ...options, maxPages }), 2, 'PDF page limit exceeded or document has no pages'],
+    [(maxPixels) => run(blank, { oversample: 2000 }, { maxPixels }), 500 * 500, 'PDF page pixel limit exceeded'],
+    [(maxOutputBytes) => run(twoPages, options, { maxOutputBytes }), pdf.length + text.length, 'PDF output byte limit exceeded'],
+  ]) {
+    await attempt(limit);
+    await assert.rejects(attempt(limit - 1), { message });
+  }
+  await assert.rejects(run(twoPages, { ...options, title: 'abc' }, { maxOutputBytes: text.length + 7 }),
+    { message: 'PDF metadata output byte limit exceeded' });
+});
+
+test('a cancel reaches a running render, and the deadline a running engine', { timeout: 60_000 }, async () => {
+  const slowToDraw = blankPage('/Half gs 0 0 999 999 re f\n'.repeat(20_000), {
+    inherited: '/MediaBox [0 0 999 999] /Resources << /ExtGState << /Half << /ca 0.5 >> >> >>',
+  });
+  const cancellation = new Cancellation();
+  setTimeout(() => cancellation.cancel(), 500);
+  await assert.rejects(recognizePdf(slowToDraw, { limits: { timeoutMs: 600_000 } }, {}, cancellation),
+    { message: 'OCR cancelled' });
+
+  const dense = scanOf(Array(60).fill('The quick brown fox jumps over the lazy dog. '.repeat(5)), { width: 1900, fontSize: 20 });
+  await assert.rejects(run(scannedPdf(Array(3).fill(dense), 288), {}, { timeoutMs: 1500 }),
+    { message: /^OCR recognition exceeded its deadline$|timed out/ });
+});

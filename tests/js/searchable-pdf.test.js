@@ -1,0 +1,308 @@
+// What recognizePdf writes, as independent readers see it.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { Cancellation, recognize, recognizePdf } = require('../..');
+const { drawPage } = require('./support/pages');
+const { buildPdf, imageObject, scanOf, scannedPdf, sizeOf, stream } = require('./support/pdf-files');
+const { pageWords, placedWords, renderPage, showObject, streamData, textRuns } = require('./support/pdf-readers');
+
+const dpi = 288;
+const run = (input, options = {}) => recognizePdf(input, { limits: { timeoutMs: 300_000 } }, options, new Cancellation());
+
+const lines = ['Harbour lights', 'Northern channel'];
+const words = lines.join(' ').split(' ');
+const sortedWords = [...words].sort();
+const text = `${lines.join('\n')}\n`;
+const scan = scanOf(lines, { width: 480 });
+const [width, height] = sizeOf(scan, dpi);
+const paintScan = `q ${width} 0 0 ${height} 0 0 cm /Scan Do Q`;
+const helvetica = '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>';
+
+const prose = [
+  'The light on the north pier will be dark until further',
+  'notice while its lantern is repaired. A yellow buoy',
+  'marks the edge of the channel during that time, and',
+  'vessels longer than twenty metres should call the',
+  'harbour office before they enter or leave the basin.',
+];
+
+function assertSamePixels(actual, expected) {
+  assert.deepEqual([actual.width, actual.height], [expected.width, expected.height]);
+  assert.ok(actual.pixels.equals(expected.pixels), 'the pixels differ');
+}
+
+/** The runs `[start, end)` of the indices below `count` that pass a test, joined over gaps below `gap`. */
+function runsOf(count, passes, gap) {
+  const runs = [];
+  for (let index = 0; index < count; index++) {
+    if (!passes(index)) continue;
+    if (runs.length > 0 && index - runs.at(-1)[1] < gap) runs.at(-1)[1] = index + 1;
+    else runs.push([index, index + 1]);
+  }
+  return runs;
+}
+
+/** Where the ink of each word lies, in pixels and in reading order. */
+function inkOfWords(image) {
+  const range = (start, end) => Array.from({ length: end - start }, (_, index) => start + index);
+  const hasInk = (columns, rows) => rows.some((y) => columns.some((x) => image.pixels[y * image.width + x] < 128));
+  return runsOf(image.height, (y) => hasInk(range(0, image.width), [y]), 4).flatMap(([top, bottom]) =>
+    runsOf(image.width, (x) => hasInk([x], range(top, bottom)), 9).map(([left, right]) => ({
+      left,
+      right,
+      baseline: range(top, bottom).findLast((y) => hasInk(range(left, right), [y])) + 1,
+    })));
+}
+
+async function assertWordsLieOnInk(pdf) {
+  for (const [index, runs] of (await textRuns(pdf)).entries()) {
+    const ink = inkOfWords(renderPage(pdf, { dpi, page: index + 1 }));
+    const placed = placedWords(pdf, index + 1);
+    assert.deepEqual(placed.map((word) => word.text), words);
+    assert.deepEqual(runs.flatMap((found) => found.text.split(' ')), words);
+    for (const found of [...placed, ...runs]) {
+      const expected = ink[words.indexOf(found.text.split(' ')[0])];
+      for (const side of ['left', 'baseline', 'right'].filter((key) => key in found)) {
+        const error = (found[side] * dpi) / 72 - expected[side];
+        assert.ok(Math.abs(error) <= 2, `page ${index + 1}, ${side} of "${found.text}": ${error} pixels off`);
+      }
+    }
+  }
+}
+
+for (const forceOcr of [false, true]) {
+  test(`each word lies on its ink under every rotation, ${forceOcr ? 'on replaced' : 'on kept'} pages`, async () => {
+    const [x, y] = [31, -17];
+    const page = (rotation, across, up, matrix) => ({
+      entries: `/Rotate ${rotation} /MediaBox [${x} ${y} ${x + across} ${y + up}]
+        /CropBox [${x + 1} ${y + 2} ${x + across - 3} ${y + up - 4}]`,
+      content: `q q ${matrix.join(' ')} cm /Scan Do Q 2 0 0 2 9 9 cm q`,
+    });
+    const input = buildPdf({
+      objects: { 3: imageObject(scan) },
+      inherited: '/Resources << /XObject << /Scan 3 0 R >> >>',
+      pages: [
+        page(0, width, height, [width, 0, 0, height, x, y]),
+        page(90, height, width, [0, width, -height, 0, x + height, y]),
+        page(180, width, height, [-width, 0, 0, -height, x + width, y + height]),
+        page(-90, height, width, [0, -width, height, 0, x, y + width]),
+      ],
+    });
+    const { pdf, ...rest } = await run(input, { forceOcr });
+    assert.deepEqual(rest, { text: Array(4).fill(text).join('\f'), pages: 4 });
+    await assertWordsLieOnInk(pdf);
+    for (const number of [1, 2, 3, 4]) {
+      const [before, after] = [input, pdf].map((file) => renderPage(file, { dpi, page: number }));
+      assert.deepEqual([after.width, after.height, inkOfWords(after)], [before.width, before.height, inkOfWords(before)]);
+    }
+  });
+}
+
+test('an image becomes a page of its physical size, through either function', async () => {
+  const png = drawPage(lines, { width: 480 });
+  const recognized = async (...config) => {
+    const options = { dpi, config: ['tessedit_create_pdf 1', ...config] };
+    return (await recognize(png, options, new Cancellation())).artifacts[0].data;
+  };
+  for (const pdf of [(await run(png, { imageDpi: dpi })).pdf, await recognized()]) {
+    assertSamePixels(renderPage(pdf, { dpi }), scan);
+    await assertWordsLieOnInk(pdf);
+  }
+  const textOnly = await recognized('textonly_pdf 1');
+  assert.deepEqual(pageWords(textOnly), sortedWords);
+  assert.ok(renderPage(textOnly, { dpi }).pixels.every((sample) => sample === 255));
+});
+
+/** The same file, updated so that a cross-reference stream finds object 9 in an object stream. */
+function withObjectStream(pdf, objectText) {
+  const file = pdf.toString('latin1');
+  const container = `10 0 obj\n${stream('/Type /ObjStm /N 1 /First 4', `9 0 ${objectText}`)}\nendobj\n`;
+  const rows = Buffer.from([2, 0, 0, 0, 10, 0, 1, 0, 0, 0, 0, 0]);
+  rows.writeUInt32BE(file.length, 7);
+  const [, previous] = /startxref\n(\d+)/.exec(file);
+  const table = stream(`/Type /XRef /W [1 4 1] /Index [9 2] /Size 200 /Root 1 0 R /Prev ${previous}`, rows);
+  const end = `startxref\n${file.length + container.length}\n%%EOF\n`;
+  return Buffer.from(`${file}${container}11 0 obj\n${table}\nendobj\n${end}`, 'latin1');
+}
+
+test('by default pages look as before and keep their JPEG data, with resources shared from an object stream', async () => {
+  const jpeg = Buffer.from(
+    '/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEB' +
+    'AQEBAQEBAQH/wAALCAAIAAgBAREA/8QAFAABAAAAAAAAAAAAAAAAAAAAAv/EABoQAAAHAAAAAAAAAAAAAAAAAAABAhpWpdP/2gAIAQEAAD8A' +
+    'LbhMDrzzH//Z', 'base64');
+  const input = withObjectStream(buildPdf({
+    objects: {
+      3: imageObject(scan),
+      4: stream('/Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode', jpeg),
+    },
+    inherited: `/MediaBox [0 0 ${width} ${height}] /Resources 9 0 R`,
+    pages: [{ content: paintScan }, { content: `${paintScan} 4 0 0 4 0 0 cm /Photo Do` }],
+  }), '<< /XObject << /Scan 3 0 R /Photo 4 0 R >> >>');
+
+  const { pdf } = await run(input);
+  assert.ok(pdf.includes(jpeg));
+  assert.match(String(streamData(pdf, 'Root/Metadata')), /pdfaid:part\W+2/);
+  assert.equal((await textRuns(pdf)).length, 2);
+  for (const page of [1, 2]) {
+    assertSamePixels(renderPage(pdf, { dpi, page }), renderPage(input, { dpi, page }));
+    assert.deepEqual(pageWords(pdf, page), sortedWords);
+  }
+});
+
+test('redoOcr, again and again, leaves each word once and all that is visible', async () => {
+  const input = buildPdf({
+    objects: {
+      3: imageObject(scan),
+      4: helvetica,
+      5: stream('/Subtype /Form /BBox [0 0 200 200]', 'BT /F 9 Tf 60 60 Td (Stamped) Tj 3 Tr (stale) Tj ET'),
+    },
+    inherited: `/MediaBox [0 0 ${width} 80] /Resources << /XObject << /Scan 3 0 R /Stamp 5 0 R >> /Font << /F 4 0 R >> >>`,
+    pages: [{
+      content: `${paintScan} BT /F 9 Tf 9 60 Td (Visible) Tj ET /Stamp Do
+        q 4 0 0 2 0 0 cm BI /W 2 /H 1 /BPC 8 /CS /G ID \xc0\xe0 EI Q`,
+    }],
+  });
+  let pdf = input;
+  for (let round = 0; round < 3; round++) {
+    ({ pdf } = await run(pdf, { redoOcr: true, outputType: 'pdf' }));
+    assert.deepEqual(pageWords(pdf), [...words, 'Stamped', 'Visible'].sort());
+    assertSamePixels(renderPage(pdf, { dpi }), renderPage(input, { dpi }));
+  }
+});
+
+const mixedPages = buildPdf({
+  objects: {
+    3: imageObject(scan),
+    4: helvetica,
+    5: '<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (first) /Rect [0 0 0 0] >>',
+    6: '<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (second) /Rect [0 0 0 0] >>',
+  },
+  catalog: '/AcroForm << /Fields [5 0 R 6 0 R] >>',
+  inherited: `/MediaBox [0 0 ${width} ${height}] /Resources << /XObject << /Scan 3 0 R >> /Font << /F 4 0 R >> >>`,
+  pages: [
+    { content: paintScan, entries: '/Annots [5 0 R]' },
+    { content: 'BT /F 12 Tf 9 20 Td (Typed) Tj ET', entries: '/Annots [6 0 R]' },
+    { content: paintScan },
+    { content: paintScan },
+  ],
+});
+
+test('skipText and pages choose what is recognised, and the text notes the rest', async () => {
+  const note = (pages) => `[OCR skipped on page(s) ${pages}]`;
+  const result = await run(mixedPages, { skipText: true, pages: '4-9,1-2', outputType: 'pdf' });
+  assert.equal(result.text, [text, note('2-3'), text].join('\f'));
+  assert.deepEqual([1, 2, 3, 4].map((page) => pageWords(result.pdf, page)), [sortedWords, ['Typed'], [], sortedWords]);
+
+  assert.deepEqual(await run(mixedPages, { forceOcr: true, pages: '2', outputType: 'none' }),
+    { pdf: Buffer.alloc(0), text: [note('1'), 'Typed\n', note('3-4')].join('\f'), pages: 4 });
+  await assert.rejects(run(result.pdf, { pages: '4' }),
+    { message: 'Page 4 already contains text; use --skip-text, --force-ocr or --redo-ocr' });
+});
+
+test('forceOcr takes away the fields and fonts of the pages that it replaces, and no others', async () => {
+  const { pdf: partly } = await run(mixedPages, { forceOcr: true, pages: '1', outputType: 'pdf' });
+  assert.equal(showObject(partly, 'Root/AcroForm/Fields/*/T'), '(second)');
+  assert.deepEqual(pageWords(partly, 2), ['Typed']);
+
+  const { pdf: wholly } = await run(mixedPages, { forceOcr: true });
+  assert.doesNotMatch(wholly.toString('latin1'), /AcroForm|Helvetica/);
+});
+
+test('given information joins the old, and the stale XMP goes', async () => {
+  const input = buildPdf({
+    objects: { 3: '<< /Title (old) /Producer (scanner) >>', 4: stream('', '<old/>') },
+    catalog: '/Metadata 4 0 R',
+    trailer: '/Info 3 0 R',
+    pages: [{ content: '' }],
+  });
+  const { pdf } = await run(input, { pages: '2', title: 'a\u{1F600}', keywords: '', outputType: 'pdf' });
+  assert.match(showObject(pdf, 'Info'), /<<\/Title<FEFF0061D83DDE00>\/Producer\(scanner\)\/Keywords(<FEFF>|\(\\376\\377\))>>/);
+  assert.ok(!pdf.includes('<old/>'));
+});
+
+/** A page of prose that is turned anticlockwise about its middle. */
+function turnedProse(degrees) {
+  const page = scanOf(prose);
+  const [across, up] = sizeOf(page, dpi);
+  const [cos, sin] = [Math.cos, Math.sin].map((of) => of((degrees * Math.PI) / 180).toFixed(6));
+  const half = across / 2 + 5;
+  return buildPdf({
+    objects: { 3: imageObject(page) },
+    inherited: `/MediaBox [${-half} ${-half} ${half} ${half}] /Resources << /XObject << /Scan 3 0 R >> >>`,
+    pages: [{ content: `${cos} ${sin} ${-sin} ${cos} 0 0 cm ${across} 0 0 ${up} ${-across / 2} ${-up / 2} cm /Scan Do` }],
+  });
+}
+
+/** The angle in degrees along which the ink gathers best into lines. */
+function skewOf(image) {
+  const ink = [...image.pixels.keys()].filter((index) => image.pixels[index] < 128);
+  const sharpness = (degrees) => {
+    const rows = new Float64Array(2 * image.height);
+    const slope = Math.tan((degrees * Math.PI) / 180);
+    for (const index of ink) rows[Math.round(Math.floor(index / image.width) + (index % image.width) * slope)]++;
+    return rows.reduce((sum, count) => sum + count * count, 0);
+  };
+  const angles = Array.from({ length: 161 }, (_, step) => step / 20 - 4);
+  const scores = angles.map(sharpness);
+  return angles[scores.indexOf(Math.max(...scores))];
+}
+
+test('rotatePages turns pages upright when it is confident enough', async () => {
+  const baselines = (pdf) => inkOfWords(renderPage(pdf, { dpi })).map((word) => word.baseline);
+  for (const [degrees, forceOcr] of [[180, false], [90, true]]) {
+    const result = await run(turnedProse(degrees), { rotatePages: true, rotatePagesThreshold: 2, forceOcr });
+    assert.equal(result.text, `${prose.join('\n')}\n`);
+    assert.deepEqual(baselines(result.pdf), baselines(turnedProse(0)));
+  }
+  const { pdf } = await run(turnedProse(180), { rotatePages: true, rotatePagesThreshold: 1000 });
+  assert.equal(showObject(pdf, 'pages/1/Rotate'), 'null');
+});
+
+test('deskew straightens the visible page', async () => {
+  for (const degrees of [3, -3]) {
+    const input = turnedProse(degrees);
+    assert.ok(Math.abs(skewOf(renderPage(input, { dpi })) - degrees) < 0.2);
+    const result = await run(input, { deskew: true });
+    assert.ok(Math.abs(skewOf(renderPage(result.pdf, { dpi }))) < 0.3);
+    assert.equal(result.text, `${prose.join('\n')}\n`);
+  }
+});
+
+test('clean leaves the visible page alone, while cleanFinal and removeBackground change it', async () => {
+  const speck = 5 * scan.width + 5;
+  const dirty = { ...scan, pixels: scan.pixels.map((sample, index) => (index === speck ? 0 : sample * 0.9)) };
+  const speckAndPaper = async (options) => {
+    const { pixels } = renderPage((await run(scannedPdf([dirty], dpi), options)).pdf, { dpi });
+    return [pixels[speck] < 128, pixels[0] < 250];
+  };
+  assert.deepEqual(await speckAndPaper({ clean: true, forceOcr: true }), [true, true]);
+  assert.deepEqual(await speckAndPaper({ cleanFinal: true }), [false, true]);
+  assert.deepEqual(await speckAndPaper({ removeBackground: true }), [true, false]);
+});
+
+test('optimize 1 keeps every sample; 2 and 3 shrink further, but not at the cost of masks', async () => {
+  let seed = 1;
+  const noise = (range) => (seed = (seed * 48271) % 2147483647) % range;
+  const colours = Buffer.from([...scan.pixels].flatMap((sample) => [0, 1, 2].map(() => sample * 0.9 + noise(12))));
+  const mask = { ...scan, pixels: scan.pixels.map(() => 255 - noise(4)) };
+  const input = buildPdf({
+    objects: {
+      3: stream(`/Subtype /Image /Width ${scan.width} /Height ${scan.height} /ColorSpace /DeviceRGB
+        /BitsPerComponent 8 /SMask 4 0 R`, colours),
+      4: imageObject(mask),
+    },
+    inherited: `/MediaBox [0 0 ${width} ${height}] /Resources << /XObject << /Scan 3 0 R >> >>`,
+    pages: [{ content: paintScan }],
+  });
+  const image = 'pages/1/Resources/XObject/Scan';
+  const sizes = [];
+  for (const optimize of [0, 1, 2, 3]) {
+    const { pdf } = await run(input, { optimize });
+    assert.equal(streamData(pdf, image).equals(colours), optimize < 2);
+    assert.ok(streamData(pdf, `${image}/SMask`).equals(mask.pixels));
+    sizes.push(pdf.length);
+  }
+  assert.ok(sizes[0] > sizes[1] && sizes[1] > sizes[2] && sizes[2] >= sizes[3], String(sizes));
+});
