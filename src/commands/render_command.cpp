@@ -11,6 +11,7 @@
 #include "pdf/copy/page_copier.h"
 #include "pdf/raster/page_renderer.h"
 #include "pdf/reader/file_header.h"
+#include "pdf/svg/svg_page.h"
 #include "vfs/escaped_bytes.h"
 #include "vfs/path_text.h"
 #include "vfs/runtime/command_files.h"
@@ -129,8 +130,8 @@ class RenderRun {
   }
 
   Result<Bytes> render_page_output(RenderDocument& pdf, std::uint64_t page) const {
-    if (format() == PageFormat::svg) return fail("SVG output is not available");
-    return pdf::render_page_raster(pdf.document, pdf.fonts, pdf.pages, page - 1, options_.page);
+    const auto render = format() == PageFormat::svg ? pdf::render_page_svg : pdf::render_page_raster;
+    return render(pdf.document, pdf.fonts, pdf.pages, page - 1, options_.page);
   }
 
   Result<Bytes> render_page(std::uint64_t page) {

@@ -1,11 +1,10 @@
 // How the upright picture of a page lies in the page's own coordinates.
 #pragma once
 
+#include "base/units.h"
 #include "pdf/edit/editable_document.h"
 
 namespace vexa::ocr {
-
-inline constexpr double points_per_inch = 72;
 
 struct PagePlacement {
   Rect box;          // The part of the page that the picture shows.

@@ -62,4 +62,22 @@ PathPainting read_path_painting(std::string_view name);
 // The rule of a clipping or filling operator.
 FillRule operator_fill_rule(std::string_view name);
 
+// ISO 32000-1, 9.3.6.
+struct TextRendering {
+  bool fill = false;
+  bool stroke = false;
+  bool clip = false;
+};
+
+constexpr TextRendering text_rendering(std::int32_t mode) {
+  if (mode < 0 || mode > 7) return {};
+  return {.fill = mode % 2 == 0, .stroke = mode % 4 == 1 || mode % 4 == 2, .clip = mode >= 4};
+}
+
+// How deep q may nest.
+inline constexpr std::size_t max_saved_states = 256;
+
+// An image's first row lies along the top of the unit square (ISO 32000-1, 8.9.4).
+inline constexpr Matrix first_row_on_top{1, 0, 0, -1, 0, 1};
+
 }  // namespace vexa::pdf

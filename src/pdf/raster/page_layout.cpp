@@ -1,11 +1,10 @@
 #include "pdf/raster/page_layout.h"
 
+#include "base/units.h"
 #include "pdf/raster/pixel.h"
 
 namespace vexa::pdf {
 namespace {
-
-constexpr double points_per_inch = 72;
 
 struct Side {
   double points = 0;

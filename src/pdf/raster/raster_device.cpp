@@ -13,25 +13,11 @@
 namespace vexa::pdf {
 namespace {
 
-constexpr std::size_t max_saved_states = 256;
-
 // In pixels. A thinner line could pass between two lines of samples, and vanish.
 constexpr double least_stroke_width = 1.0 / samples_per_side;
 
 // How much an operation counts towards the next poll of the stop test. It is not charged.
 constexpr std::uint64_t pace_per_operation = 256;
-
-// ISO 32000-1, 9.3.6.
-struct TextRendering {
-  bool fill = false;
-  bool stroke = false;
-  bool clip = false;
-};
-
-TextRendering text_rendering(std::int32_t mode) {
-  if (mode < 0 || mode > 7) return {};
-  return {.fill = mode % 2 == 0, .stroke = mode % 4 == 1 || mode % 4 == 2, .clip = mode >= 4};
-}
 
 }  // namespace
 
@@ -195,8 +181,6 @@ Status RasterDevice::draw_image_op(const DrawImage& op, PdfDocument& document) {
     if (!color) return {};
     paint.stencil_color = to_rgb8(*color);
   }
-  // An image's first row lies along the top of the unit square (ISO 32000-1, 8.9.4).
-  constexpr Matrix first_row_on_top{1, 0, 0, -1, 0, 1};
   return draw_image(canvas_, paint, to_pixels(concat_matrix(first_row_on_top, op.ctm)), state_.fill_alpha);
 }
 

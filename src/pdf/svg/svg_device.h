@@ -1,0 +1,74 @@
+#pragma once
+
+#include "pdf/content/paint_op.h"
+#include "pdf/paint/glyph_path.h"
+#include "pdf/svg/svg_path.h"
+#include "pdf/svg/svg_state.h"
+
+namespace vexa::pdf {
+
+// Writes a page's operations as SVG elements in page space. Text and strokes become filled outlines. Patterns
+// and radial shadings fail.
+class SvgDevice final : public PaintDevice {
+ public:
+  // Masks and shadings cover `page_box`. A line of width 0 is `hairline_width` wide.
+  SvgDevice(SvgOutput& output, const Rect& page_box, double hairline_width);
+
+  Status paint(const PaintOp& op, PdfDocument& document) override;
+
+  // Fails when a clipping path still waits for its painting operator, or clipping text for its ET.
+  Status check_no_open_clip() const;
+
+  // Whether the page has transparency inside a group that is not isolated, which SVG cannot express.
+  bool needs_raster_fallback() const { return raster_fallback_; }
+
+ private:
+  struct SavedState {
+    SvgState state;
+    PoolReservation memory;
+  };
+
+  // What the page's content, and that of each group, has to itself.
+  struct Scope {
+    SvgPath path;
+    std::vector<SavedState> saved_states;
+    std::optional<FillRule> pending_clip;
+    std::optional<std::string> text_clip;
+  };
+
+  struct SvgGroupFrame {
+    SavedState outer_state;
+    Scope outer_scope;
+    std::optional<std::uint64_t> mask_id;
+    std::size_t open_elements = 0;
+    bool non_isolated = false;
+  };
+
+  Scope new_scope() const { return {{.flattened = Path(output_.work().pool())}}; }
+  Result<SavedState> copy_state();
+  bool in_non_isolated_group() const;
+
+  Status run_operator(const Operator& op);
+  Status paint_path(const Operator& op);
+  Status stroke_current_path(const Matrix& ctm);
+  Status write_stroke(const Path& outline, const Rgb& color);
+  Status clip_to(std::string_view data, FillRule rule);
+
+  Status draw_glyph(const DrawGlyph& op, PdfDocument& document);
+  Status draw_image(const DrawImage& op, PdfDocument& document);
+  Status set_graphics_params(const SetGraphicsParams& op);
+  Status begin_group(const BeginGroup& op, PdfDocument& document);
+  Result<std::uint64_t> begin_mask(const SoftMaskParams& params);
+  Status end_group();
+
+  SvgOutput& output_;
+  Rect page_box_;
+  double hairline_width_;
+  SvgState state_;
+  Scope scope_;
+  std::vector<SvgGroupFrame> groups_;
+  GlyphPathCache glyphs_;
+  bool raster_fallback_ = false;
+};
+
+}  // namespace vexa::pdf

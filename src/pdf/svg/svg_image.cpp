@@ -1,0 +1,76 @@
+#include "pdf/svg/svg_image.h"
+
+#include "base/number_text.h"
+#include "codecs/base64.h"
+#include "codecs/png_writer.h"
+#include "pdf/images/pixel.h"
+#include "pdf/paint/color_bytes.h"
+#include "pdf/reader/document.h"
+
+namespace vexa::pdf {
+namespace {
+
+constexpr std::size_t alpha_offset = 3;
+
+void paint_stencil(DecodedImage& stencil, const Rgb8& color) {
+  for (std::size_t i = 0; i < stencil.pixels.size(); i += bytes_per_pixel) {
+    stencil.pixels[i + alpha_offset] = opaque_alpha - stencil.pixels[i];
+    std::ranges::copy(color, &stencil.pixels[i]);
+  }
+}
+
+Status apply_mask(DecodedImage& image, const DecodedImage& mask, PdfBudget& budget) {
+  if (mask.components != 1 || mask.pixels.empty()) return fail("invalid image mask");
+  for (std::size_t y = 0; y < image.height; ++y) {
+    TRY(budget.poll(image.width));
+    const std::size_t mask_row = y * mask.height / image.height * mask.width;
+    for (std::size_t x = 0; x < image.width; ++x) {
+      const std::uint8_t value = mask.pixels[(mask_row + x * mask.width / image.width) * bytes_per_pixel];
+      image.pixels[(y * image.width + x) * bytes_per_pixel + alpha_offset] =
+          mask.image_mask ? opaque_alpha - value : value;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::optional<DecodedImage>> load_svg_image(PdfDocument& document, const DrawImage& op,
+                                                   const PaintColor& fill_color, std::uint64_t byte_limit) {
+  const auto decode = [&](const ImageSource& source) -> Result<DecodedImage> {
+    return required(TRY(decode_image_xobject(document, source, byte_limit, op.color_spaces)),
+                    "XObject is not an image");
+  };
+  DecodedImage image = TRY(decode(op.source));
+  if (image.image_mask) {
+    const std::optional<Rgb> color = TRY(fill_color.solid());
+    if (!color) return std::optional<DecodedImage>();
+    paint_stencil(image, to_rgb8(*color));
+  } else if (image.mask_id) {
+    TRY(apply_mask(image, TRY(decode(*image.mask_id)), document.budget()));
+  }
+  return std::optional(std::move(image));
+}
+
+bool is_opaque(const DecodedImage& image) {
+  for (std::size_t i = alpha_offset; i < image.pixels.size(); i += bytes_per_pixel) {
+    if (image.pixels[i] != opaque_alpha) return false;
+  }
+  return true;
+}
+
+Status write_image(SvgOutput& output, const SvgState& state, const DecodedImage& image, const Matrix& to_page,
+                   const StopTest& stop) {
+  const std::string matrix = TRY(format_matrix(concat_matrix(first_row_on_top, to_page)));
+  const Bytes png = TRY(codecs::encode_png_or_pnm({image.width, image.height, image.pixels},
+                                                  {.format = codecs::ImageFormat::png_rgba},
+                                                  output.byte_limit() / 4 * 3, stop));
+  return write_wrapped_element(
+      output, state,
+      fmt::format(
+          R"svg(<image width="1" height="1" preserveAspectRatio="none" opacity="{}" transform="matrix({})" )svg"
+          R"(href="data:image/png;base64,{}"/>)",
+          format_real(state.fill_alpha), matrix, codecs::base64_encode(png)));
+}
+
+}  // namespace vexa::pdf

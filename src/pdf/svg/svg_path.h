@@ -1,0 +1,17 @@
+#pragma once
+
+#include "pdf/paint/operators.h"
+#include "pdf/svg/svg_output.h"
+
+namespace vexa::pdf {
+
+// The current path, in page space, in two forms.
+struct SvgPath {
+  std::string data;  // With its curves, for filling and clipping.
+  Path flattened;    // For the stroker.
+
+  Status append(const PathSegment& segment, SvgOutput& output);
+  Status close();
+};
+
+}  // namespace vexa::pdf
