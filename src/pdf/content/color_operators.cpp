@@ -71,8 +71,7 @@ class ColorOperator {
   Status select_pattern(const PdfObject& operand) {
     const std::string_view name = operand.as_name().value_or("");
     if (name.empty()) return {};
-    SetFillPattern op{.stroking = side_ == PaintSide::stroke,
-                      .color_spaces = context_.scopes().color_spaces()};
+    SetFillPattern op{.stroking = side_ == PaintSide::stroke};
     const PdfObject* const pattern = context_.scopes().find(&PageResources::patterns, name);
     if (pattern != nullptr && pattern->as_reference() != nullptr) op.pattern = *pattern->as_reference();
     return context_.paint(op);

@@ -49,7 +49,6 @@ struct SetGraphicsParams {
 struct SetFillPattern {
   std::optional<ObjectId> pattern;  // Nothing when the resources have no such indirect pattern.
   bool stroking = false;
-  const PdfObject* color_spaces = nullptr;  // As in DrawImage.
 };
 
 struct PaintShading {
