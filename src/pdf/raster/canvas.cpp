@@ -6,7 +6,6 @@
 namespace vexa::pdf {
 namespace {
 
-constexpr std::string_view layers_too_large = "transparency groups exceed the byte limit";
 constexpr std::uint64_t work_per_bounds_row = 16;
 
 void composite_group_row(const GroupLayer::Row& row, bool isolated, double group_alpha,
@@ -41,10 +40,7 @@ RasterCanvas::RasterCanvas(const CanvasSettings& settings, WorkBudget& work)
       pixels_(large_vector<Pixel>(box().width() * box().height())),
       compositing_{Clip(box())},
       bounds_(settings.vector_antialias),
-      coverage_(box().width()) {
-  layer_memory_ = std::make_shared<WorkingMemoryPool>(
-      saturating_sub(settings.byte_limit, pixels_.size() * sizeof(Pixel)));
-}
+      coverage_(box().width()) {}
 
 PixelBox RasterCanvas::visible_box() const {
   return bounds_.narrow(intersect(layers_.empty() ? box() : layers_.back().area, compositing_.clip.box()));
@@ -84,7 +80,7 @@ Result<PixelRun> RasterCanvas::layer_run(std::size_t depth, int x0, int x1, int 
 Status RasterCanvas::allocate_row(std::size_t depth, int y) {
   GroupLayer& layer = layers_[depth - 1];
   const std::size_t width = layer.area.width();
-  TRY(with_message(layer.memory.grow_by(width * (sizeof(Pixel) + sizeof(double))), layers_too_large));
+  TRY(layer.memory.grow_by(width * (sizeof(Pixel) + sizeof(double))));
   TRY(work_.charge(2 * width));
   GroupLayer::Row& row = layer.rows[y - layer.area.y0];
   row.pixels.resize(width);
@@ -103,8 +99,8 @@ Status RasterCanvas::apply_clip_path(const Path& path, FillRule rule) {
 }
 
 Status RasterCanvas::open_layer(const PixelBox& area, bool isolated) {
-  GroupLayer layer{.area = area, .isolated = isolated, .memory = PoolReservation(layer_memory_)};
-  TRY(with_message(layer.memory.grow_by(area.height() * sizeof(GroupLayer::Row)), layers_too_large));
+  GroupLayer layer{.area = area, .isolated = isolated, .memory = PoolReservation(work_.pool())};
+  TRY(layer.memory.grow_by(area.height() * sizeof(GroupLayer::Row)));
   TRY(work_.charge(area.height()));
   layer.rows.resize(area.height());
   layers_.push_back(std::move(layer));

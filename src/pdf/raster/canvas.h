@@ -16,7 +16,7 @@ struct CanvasSettings {
   int height = 0;
   bool onto_white = true;  // Else the page has no paper under it.
   bool vector_antialias = true;
-  std::uint64_t byte_limit = unlimited;  // For the page's pixels together with layers and soft masks.
+  std::uint64_t byte_limit = unlimited;  // For one image's pixels. Layers draw on the working memory.
 };
 
 // The part of the graphics state that every kind of painting obeys.
@@ -89,7 +89,6 @@ class RasterCanvas {
 
   CanvasSettings settings_;
   WorkBudget& work_;
-  PoolRef layer_memory_;
   std::vector<Pixel> pixels_;
   std::vector<GroupLayer> layers_;
   Compositing compositing_;

@@ -98,14 +98,14 @@ TEST(Transparency, UnsupportedGroupsFail) {
   }
 }
 
-TEST(Transparency, LayersCountAgainstTheByteLimitWhileTheyLive) {
-  pdf::PageOutputOptions options = at_dpi();
-  options.output_byte_limit = 4 * 100 * 100 + 30'000;  // Room for one layer of 41 by 41 pixels.
+TEST(Transparency, LayersCountAsWorkingMemoryWhileTheyLive) {
+  const auto render_in_pool = [](const PdfBuilder& file) {
+    constexpr std::uint64_t room_for_one_layer = 3'000'000;  // Of 400 by 400 pixels.
+    return render_file(file, at_dpi(720), {{.pool = std::make_shared<WorkingMemoryPool>(room_for_one_layer)}});
+  };
   const std::string fill = "0 0 99 99 re f";
-  EXPECT_OK(
-      render_file(with_groups("/X Do /X Do q /Luma gs Q q /Luma gs Q q /Luma gs Q /X Do", fill), options));
-  EXPECT_EQ(error_of(render_file(with_groups("/X Do", "/Y Do", "", fill), options)),
-            "transparency groups exceed the byte limit");
+  EXPECT_OK(render_in_pool(with_groups("/X Do /X Do q /Luma gs Q q /Luma gs Q q /Luma gs Q /X Do", fill)));
+  EXPECT_THAT(error_of(render_in_pool(with_groups("/X Do", "/Y Do", "", fill))), testing::StartsWith("Memory budget exceeded"));
 }
 
 TEST(Transparency, SmallClipsGroupsAndMasksStayCheapOnALargePage) {
