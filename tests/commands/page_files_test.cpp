@@ -17,15 +17,16 @@ class PageFiles : public testing::Test {
 
   // The PPM file that mutool makes of an image file, pixel for pixel.
   std::string read_back(const std::string& name, const std::string& file) const {
-    const ProgramOutput result = run_program(fmt::format("mutool draw -q -c rgb -w 40 -h 80 -F ppm -o - {} 2>/dev/null",
-                                                         scratch_.add(name, as_bytes(file))));
+    const ProgramOutput result = run_program(fmt::format(
+        "mutool draw -q -c rgb -w 40 -h 80 -F ppm -o - {} 2>/dev/null", scratch_.add(name, as_bytes(file))));
     EXPECT_EQ(result.status, 0) << name;
     return result.output;
   }
 
   // No flip or turn, and no exchange of channels, leaves this page the same.
   CommandRunner runner_{
-      document_with_pages({"1 0 0 rg 0 0 4 12 re f 0 .4 1 rg 4 8 4 8 re f 0 g 4 0 m 10 0 l 10 5 l f"}).bytes()};
+      document_with_pages({"1 0 0 rg 0 0 4 12 re f 0 .4 1 rg 4 8 4 8 re f 0 g 4 0 m 10 0 l 10 5 l f"})
+          .bytes()};
   ScratchDirectory scratch_;
   const std::string ppm_ = render("", "out-1.ppm");
   const std::string samples_ = ppm_.substr(ppm_.size() - sample_count);

@@ -30,7 +30,7 @@ Result<std::vector<Pixel>> paint_pixels(PdfDocument& document, FontCache& fonts,
   canvas.compositing().clip = Clip(layout.page_pixels);
   RasterDevice device(canvas, layout.page_to_pixels, options.antialias);
   TRY(paint_page(document, fonts, content, device));
-  TRY(device.check_no_open_clip());
+  TRY(device.finish());
   TRY(document.check_limits());
   return std::move(canvas).take_pixels();
 }

@@ -1,6 +1,7 @@
 #include "pdf/raster/raster_device.h"
 
 #include "base/overloaded.h"
+#include "pdf/fonts/glyph_outline.h"
 #include "pdf/paint/color_bytes.h"
 #include "pdf/paint/glyph_stroker.h"
 #include "pdf/paint/stroker.h"
@@ -46,6 +47,15 @@ Status RasterDevice::paint(const PaintOp& op, PdfDocument& document) {
                         },
                     },
                     op);
+}
+
+Status RasterDevice::finish() const {
+  TRY(check_no_open_clip());
+  return undrawn_glyphs_.check_all_hidden();
+}
+
+bool RasterDevice::paints_on_page() const {
+  return std::ranges::none_of(group_stack_, &GroupFrame::has_layer);
 }
 
 Status RasterDevice::check_no_open_clip() const {
@@ -152,6 +162,10 @@ void RasterDevice::restore_state(SavedState state) {
 Status RasterDevice::draw_glyph(const DrawGlyph& op, PdfDocument& document) {
   const TextRendering rendering = text_rendering(op.render_mode);
   if (op.font.type3() != nullptr || !(rendering.fill || rendering.stroke || rendering.clip)) return {};
+  if (std::holds_alternative<NoProgram>(op.font.program) && !rendering.clip && paints_on_page()) {
+    const auto blank = glyph_outline(op.font, op.code, document);
+    return blank ? Status{} : undrawn_glyphs_.add(canvas_, to_pixels(op.glyph_matrix), blank.error());
+  }
 
   const Path outline =
       TRY(glyphs_.load_glyph_outline(op.font, op.code, to_pixels(op.glyph_matrix), document, work_));
@@ -181,7 +195,11 @@ Status RasterDevice::draw_image_op(const DrawImage& op, PdfDocument& document) {
     if (!color) return {};
     paint.stencil_color = to_rgb8(*color);
   }
-  return draw_image(canvas_, paint, to_pixels(concat_matrix(first_row_on_top, op.ctm)), state_.fill_alpha);
+  const Matrix matrix = to_pixels(concat_matrix(first_row_on_top, op.ctm));
+  TRY(draw_image(canvas_, paint, matrix, state_.fill_alpha));
+  const bool is_opaque =
+      !prepared->image.image_mask && !prepared->image.has_alpha && !prepared->mask && state_.fill_alpha == 1;
+  return is_opaque && paints_on_page() ? undrawn_glyphs_.cover(canvas_, matrix) : Status{};
 }
 
 Status RasterDevice::paint_shading_op(const PaintShading& op, PdfDocument& document) {

@@ -12,6 +12,7 @@
 #include "pdf/paint/tiling_pattern.h"
 #include "pdf/raster/canvas.h"
 #include "pdf/raster/image_store.h"
+#include "pdf/raster/undrawn_glyphs.h"
 
 namespace vexa::pdf {
 
@@ -23,8 +24,8 @@ class RasterDevice final : public PaintDevice {
 
   Status paint(const PaintOp& op, PdfDocument& document) override;
 
-  // Fails when a clipping path still waits for its painting operator, or clipping text for its ET.
-  Status check_no_open_clip() const;
+  // Fails when the operations so far do not make a whole page.
+  Status finish() const;
 
  private:
   // With the canvas's Compositing, this is what q saves.
@@ -61,6 +62,10 @@ class RasterDevice final : public PaintDevice {
     std::optional<GroupBounds> outer_bounds;  // Set aside while a soft mask's group is open.
   };
 
+  // Fails when a clipping path still waits for its painting operator, or clipping text for its ET.
+  Status check_no_open_clip() const;
+  bool paints_on_page() const;
+
   Status run_operator(const Operator& op);
   Status paint_path(const Operator& op);
   Status fill_current_path(FillRule rule);
@@ -90,6 +95,7 @@ class RasterDevice final : public PaintDevice {
   Scope scope_;
   std::vector<GroupFrame> group_stack_;
 
+  UndrawnGlyphs undrawn_glyphs_;
   GlyphPathCache glyphs_;
   ImageStore images_;
   std::map<ObjectId, std::shared_ptr<const TilingPattern>> patterns_;

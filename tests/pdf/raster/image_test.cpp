@@ -150,5 +150,32 @@ TEST(Images, ARepeatedImageIsNotDecodedEachTime) {
   EXPECT_EQ(render(file, at_dpi(), {{.decoded_bytes = 100'000}}).ink(), 81);
 }
 
+TEST(Images, TextThatCannotBeDrawnFailsThePageUnlessAnOpaqueImageHidesIt) {
+  const auto render_over_text = [](std::string_view content) {
+    return render_file(
+        page(fmt::format("BT /F 5 Tf 40 40 Td (text) Tj ET {}", content),
+             "/Font << /F << /Subtype /TrueType /BaseFont /Absent >> >> "
+             "/XObject << /Scan 5 0 R /Keyed 6 0 R /Stencil 7 0 R /Group 8 0 R >> "
+             "/ExtGState << /Half << /ca 0.5 >> /Darken << /BM /Darken >> >>")
+            .stream(5, "/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "a")
+            .stream(6,
+                    "/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Mask "
+                    "[97 97]",
+                    "a")
+            .stream(7, "/Subtype /Image /Width 1 /Height 1 /ImageMask true", "\xFF")
+            .stream(8, "/Subtype /Form /BBox [0 0 1 1] /Group << /S /Transparency >>", "/Scan Do"));
+  };
+  EXPECT_OK(render_over_text("100 0 0 100 0 0 cm /Scan Do"));
+  EXPECT_OK(render_over_text("20 20 60 60 re W n 0 100 -100 0 100 0 cm /Scan Do"));
+  for (const char* content :
+       {"", "45 0 0 100 0 0 cm /Scan Do", "100 0 0 100 0 0 cm /Keyed Do", "100 0 0 100 0 0 cm /Stencil Do",
+        "100 0 0 100 0 0 cm /Half gs /Scan Do", "100 0 0 100 0 0 cm /Darken gs /Scan Do",
+        "100 0 0 100 0 0 cm /Half gs /Group Do", "0 0 m 100 0 l 100 100 l W n 100 0 0 100 0 0 cm /Scan Do",
+        "q 100 0 0 100 0 0 cm /Scan Do Q BT 40 40 Td (more) Tj ET"}) {
+    EXPECT_EQ(error_of(render_over_text(content)), "cannot draw font 'Absent': the font is not embedded")
+        << content;
+  }
+}
+
 }  // namespace
 }  // namespace vexa::test

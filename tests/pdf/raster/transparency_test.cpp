@@ -101,11 +101,13 @@ TEST(Transparency, UnsupportedGroupsFail) {
 TEST(Transparency, LayersCountAsWorkingMemoryWhileTheyLive) {
   const auto render_in_pool = [](const PdfBuilder& file) {
     constexpr std::uint64_t room_for_one_layer = 3'000'000;  // Of 400 by 400 pixels.
-    return render_file(file, at_dpi(720), {{.pool = std::make_shared<WorkingMemoryPool>(room_for_one_layer)}});
+    return render_file(file, at_dpi(720),
+                       {{.pool = std::make_shared<WorkingMemoryPool>(room_for_one_layer)}});
   };
   const std::string fill = "0 0 99 99 re f";
   EXPECT_OK(render_in_pool(with_groups("/X Do /X Do q /Luma gs Q q /Luma gs Q q /Luma gs Q /X Do", fill)));
-  EXPECT_THAT(error_of(render_in_pool(with_groups("/X Do", "/Y Do", "", fill))), testing::StartsWith("Memory budget exceeded"));
+  EXPECT_THAT(error_of(render_in_pool(with_groups("/X Do", "/Y Do", "", fill))),
+              testing::StartsWith("Memory budget exceeded"));
 }
 
 TEST(Transparency, SmallClipsGroupsAndMasksStayCheapOnALargePage) {
