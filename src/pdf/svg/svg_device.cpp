@@ -16,10 +16,16 @@ namespace {
 
 constexpr std::size_t max_open_groups = 128;
 
+Matrix uniform_scaling(double factor) { return Matrix::scaling(factor, factor); }
+
 }  // namespace
 
-SvgDevice::SvgDevice(SvgOutput& output, const Rect& page_box, double hairline_width)
-    : output_(output), page_box_(page_box), hairline_width_(hairline_width), scope_(new_scope()) {}
+SvgDevice::SvgDevice(SvgOutput& output, const Rect& page_box, double pixels_per_point)
+    : output_(output),
+      page_box_(page_box),
+      page_to_pixels_(uniform_scaling(std::max(pixels_per_point, 1.0))),
+      pixels_to_page_(uniform_scaling(1 / page_to_pixels_.a)),
+      scope_(new_scope()) {}
 
 Status SvgDevice::paint(const PaintOp& op, PdfDocument& document) {
   TRY(output_.work().charge(1));
@@ -61,7 +67,8 @@ bool SvgDevice::in_non_isolated_group() const {
 Status SvgDevice::run_operator(const Operator& op) {
   switch (operator_kind(op.name)) {
     case OperatorKind::path_segment:
-      return scope_.path.append(TRY(read_path_segment(op.name, op.operands)).transformed(op.ctm), output_);
+      return scope_.path.append(TRY(read_path_segment(op.name, op.operands)).transformed(op.ctm),
+                                page_to_pixels_, output_);
     case OperatorKind::path_painting: return paint_path(op);
     case OperatorKind::clip: scope_.pending_clip = operator_fill_rule(op.name); break;
     case OperatorKind::fill_color: return state_.fill_color.apply(op.name, op.operands);
@@ -104,19 +111,13 @@ Status SvgDevice::paint_path(const Operator& op) {
 Status SvgDevice::stroke_current_path(const Matrix& ctm) {
   const std::optional<Rgb> color = TRY(state_.stroke_color.solid());
   if (!color) return {};
-  const Path& path = scope_.path.flattened;
-  if (state_.stroke.line_width != 0)
-    return write_stroke(TRY(stroke_path(state_.stroke, path, ctm, output_.work())), *color);
-
-  // The stroker would make it one unit of the page wide, which is more than one pixel of the picture.
-  StrokeParams hairline = TRY(copy_state()).state.stroke;
-  hairline.line_width = 1e-9;
-  return write_stroke(TRY(stroke_path(hairline, path, ctm, output_.work(), hairline_width_)), *color);
+  return write_stroke(TRY(stroke_path(state_.stroke, scope_.path.flattened, to_pixels(ctm), output_.work())),
+                      *color);
 }
 
 Status SvgDevice::write_stroke(const Path& outline, const Rgb& color) {
-  return write_fill_path(output_, state_, TRY(output_.polygon_path_data(outline)), color, FillRule::non_zero,
-                         state_.stroke_alpha);
+  return write_fill_path(output_, state_, TRY(output_.polygon_path_data(outline, pixels_to_page_)), color,
+                         FillRule::non_zero, state_.stroke_alpha);
 }
 
 Status SvgDevice::clip_to(std::string_view data, FillRule rule) {
@@ -130,8 +131,8 @@ Status SvgDevice::draw_glyph(const DrawGlyph& op, PdfDocument& document) {
   if (op.font.type3() != nullptr || !(rendering.fill || rendering.stroke || rendering.clip)) return {};
 
   const Path outline =
-      TRY(glyphs_.load_glyph_outline(op.font, op.code, op.glyph_matrix, document, output_.work()));
-  const std::string data = TRY(output_.polygon_path_data(outline));
+      TRY(glyphs_.load_glyph_outline(op.font, op.code, to_pixels(op.glyph_matrix), document, output_.work()));
+  const std::string data = TRY(output_.polygon_path_data(outline, pixels_to_page_));
   if (rendering.clip) {
     std::string& clip = scope_.text_clip ? *scope_.text_clip : scope_.text_clip.emplace();
     if (clip.size() + data.size() > output_.byte_limit()) return fail(svg_output_exceeded);
@@ -142,9 +143,10 @@ Status SvgDevice::draw_glyph(const DrawGlyph& op, PdfDocument& document) {
     TRY(write_fill_path(output_, state_, data, *color, FillRule::non_zero, state_.fill_alpha));
   }
   const auto color = rendering.stroke ? TRY(state_.stroke_color.solid()) : std::nullopt;
-  return color
-             ? write_stroke(TRY(stroke_glyph_outline(outline, state_.stroke, op.ctm, output_.work())), *color)
-             : Status{};
+  return color ? write_stroke(
+                     TRY(stroke_glyph_outline(outline, state_.stroke, to_pixels(op.ctm), output_.work())),
+                     *color)
+               : Status{};
 }
 
 Status SvgDevice::draw_image(const DrawImage& op, PdfDocument& document) {

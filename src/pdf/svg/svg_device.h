@@ -11,8 +11,9 @@ namespace vexa::pdf {
 // and radial shadings fail.
 class SvgDevice final : public PaintDevice {
  public:
-  // Masks and shadings cover `page_box`. A line of width 0 is `hairline_width` wide.
-  SvgDevice(SvgOutput& output, const Rect& page_box, double hairline_width);
+  // Masks and shadings cover `page_box`. Glyphs and strokes are flattened for, and a line of width 0 is as
+  // wide as, a pixel of the given density, or a point if that is smaller.
+  SvgDevice(SvgOutput& output, const Rect& page_box, double pixels_per_point);
 
   Status paint(const PaintOp& op, PdfDocument& document) override;
 
@@ -45,6 +46,7 @@ class SvgDevice final : public PaintDevice {
   };
 
   Scope new_scope() const { return {{.flattened = Path(output_.work().pool())}}; }
+  Matrix to_pixels(const Matrix& to_page) const { return concat_matrix(to_page, page_to_pixels_); }
   Result<SavedState> copy_state();
   bool in_non_isolated_group() const;
 
@@ -63,7 +65,8 @@ class SvgDevice final : public PaintDevice {
 
   SvgOutput& output_;
   Rect page_box_;
-  double hairline_width_;
+  Matrix page_to_pixels_;
+  Matrix pixels_to_page_;
   SvgState state_;
   Scope scope_;
   std::vector<SvgGroupFrame> groups_;

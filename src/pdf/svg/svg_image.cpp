@@ -1,5 +1,6 @@
 #include "pdf/svg/svg_image.h"
 
+#include "base/arithmetic.h"
 #include "base/number_text.h"
 #include "codecs/base64.h"
 #include "codecs/png_writer.h"
@@ -19,18 +20,34 @@ void paint_stencil(DecodedImage& stencil, const Rgb8& color) {
   }
 }
 
-Status apply_mask(DecodedImage& image, const DecodedImage& mask, PdfBudget& budget) {
-  if (mask.components != 1 || mask.pixels.empty()) return fail("invalid image mask");
-  for (std::size_t y = 0; y < image.height; ++y) {
-    TRY(budget.poll(image.width));
-    const std::size_t mask_row = y * mask.height / image.height * mask.width;
-    for (std::size_t x = 0; x < image.width; ++x) {
-      const std::uint8_t value = mask.pixels[(mask_row + x * mask.width / image.width) * bytes_per_pixel];
-      image.pixels[(y * image.width + x) * bytes_per_pixel + alpha_offset] =
-          mask.image_mask ? opaque_alpha - value : value;
+// The pixel of `image` that lies under a pixel of `grid`, when both cover the same area.
+const std::uint8_t* pixel_under(const DecodedImage& image, const DecodedImage& grid, std::size_t x,
+                                std::size_t y) {
+  const std::size_t row = y * image.height / grid.height;
+  return &image.pixels[(row * image.width + x * image.width / grid.width) * bytes_per_pixel];
+}
+
+// In each direction the result is as fine as the finer of the two: a mask may hold all of a scan's text.
+Result<DecodedImage> apply_mask(const DecodedImage& image, const DecodedImage& mask, std::uint64_t byte_limit,
+                                PdfDocument& document) {
+  if (image.pixels.empty() || mask.components != 1 || mask.pixels.empty()) return fail("invalid image mask");
+  DecodedImage masked{.width = std::max(image.width, mask.width),
+                      .height = std::max(image.height, mask.height)};
+  const std::uint64_t count = saturating_mul(masked.width, masked.height);
+  if (count > byte_limit / bytes_per_pixel) return fail(svg_output_exceeded);
+  const PoolReservation memory = TRY(PoolReservation::acquire(document.pool(), count * bytes_per_pixel));
+  masked.pixels.resize(count * bytes_per_pixel);
+
+  std::uint8_t* target = masked.pixels.data();
+  for (std::size_t y = 0; y < masked.height; ++y) {
+    TRY(document.budget().poll(masked.width));
+    for (std::size_t x = 0; x < masked.width; ++x, target += bytes_per_pixel) {
+      std::copy_n(pixel_under(image, masked, x, y), alpha_offset, target);
+      const std::uint8_t value = *pixel_under(mask, masked, x, y);
+      target[alpha_offset] = mask.image_mask ? opaque_alpha - value : value;
     }
   }
-  return {};
+  return masked;
 }
 
 }  // namespace
@@ -47,7 +64,8 @@ Result<std::optional<DecodedImage>> load_svg_image(PdfDocument& document, const 
     if (!color) return std::optional<DecodedImage>();
     paint_stencil(image, to_rgb8(*color));
   } else if (image.mask_id) {
-    TRY(apply_mask(image, TRY(decode(*image.mask_id)), document.budget()));
+    const DecodedImage mask = TRY(decode(*image.mask_id));
+    image = TRY(apply_mask(image, mask, byte_limit, document));
   }
   return std::optional(std::move(image));
 }

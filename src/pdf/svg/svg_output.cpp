@@ -50,11 +50,13 @@ Status SvgOutput::add_command(std::string& data, char command, std::initializer_
   return {};
 }
 
-Result<std::string> SvgOutput::polygon_path_data(const Path& polygons) {
+Result<std::string> SvgOutput::polygon_path_data(const Path& polygons, const Matrix& transform) {
   std::string data;
   for (std::size_t i = 0; i < polygons.subpath_count(); ++i) {
     const Subpath points = polygons.subpath(i);
-    for (const Point& point : points) TRY(add_command(data, &point == points.data() ? 'M' : 'L', {point}));
+    for (const Point& point : points) {
+      TRY(add_command(data, &point == points.data() ? 'M' : 'L', {transform.apply(point)}));
+    }
     data += "Z ";
   }
   return data;

@@ -41,7 +41,7 @@ class SvgOutput {
   Status add_command(std::string& data, char command, std::initializer_list<Point> points);
 
   // Each subpath as a closed polygon.
-  Result<std::string> polygon_path_data(const Path& polygons);
+  Result<std::string> polygon_path_data(const Path& polygons, const Matrix& transform);
   Result<std::string> polygon_path_data(std::span<const Point> polygon, const Matrix& transform);
 
   // Defines a clip path, and returns its id.

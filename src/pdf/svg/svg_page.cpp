@@ -49,27 +49,30 @@ Result<SvgLayout> lay_out_svg(const PageAttributes& page, const PageOutputOption
   return SvgLayout{page_to_view, {origin.x, origin.y, origin.x + size.x, origin.y + size.y}, scale};
 }
 
-Result<std::string> document_head(const SvgLayout& layout, const Rect& view_box) {
+Result<std::string> document_head(const SvgLayout& layout, const Rect& view_box, bool stretched) {
   const std::string width = TRY(format_numbers({std::round(layout.scale.x * layout.view_box.width())}));
   const std::string height = TRY(format_numbers({std::round(layout.scale.y * layout.view_box.height())}));
   const std::string view =
       TRY(format_numbers({view_box.x0, view_box.y0, view_box.width(), view_box.height()}));
-  return fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{}" height="{}" viewBox="{}">)", width,
-                     height, view);
+  return fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{}" height="{}" viewBox="{}"{}>)",
+                     width, height, view, stretched ? R"( preserveAspectRatio="none")" : "");
 }
 
 Status begin_page(SvgOutput& output, const SvgLayout& layout, bool transparent) {
-  TRY(output.append_limited(TRY(document_head(layout, layout.view_box))));
+  // Left to itself, a viewer scales both directions alike and leaves margins.
+  const bool stretched = layout.scale.x != layout.scale.y;
+  TRY(output.append_limited(TRY(document_head(layout, layout.view_box, stretched))));
   if (!transparent)
     TRY(output.append_limited(fmt::format(R"(<rect {} fill="white"/>)", TRY(format_box(layout.view_box)))));
   return output.append_limited(fmt::format(R"svg(<g style="isolation:isolate" transform="matrix({})">)svg",
                                            TRY(format_matrix(layout.page_to_view))));
 }
 
-PageOutputOptions fallback_options(PageOutputOptions options, const SvgLayout& layout) {
+// The raster device multiplies its resolution by /UserUnit, which plays no part in the layout.
+PageOutputOptions fallback_options(PageOutputOptions options, const SvgLayout& layout, double user_unit) {
   options.format = PageFormat::rgba;
-  options.resolution_x = layout.scale.x * points_per_inch;
-  options.resolution_y = layout.scale.y * points_per_inch;
+  options.resolution_x = layout.scale.x * points_per_inch / user_unit;
+  options.resolution_y = layout.scale.y * points_per_inch / user_unit;
   options.scale_to = options.scale_to_x = options.scale_to_y = 0;
   options.scale_dimension_before_rotation = true;
   return options;
@@ -82,7 +85,7 @@ Result<Bytes> embed_picture(ByteView png, const SvgLayout& layout, std::uint64_t
   const auto height = TRY(header.be<std::uint32_t>());
   BoundedBuffer text(byte_limit, svg_output_exceeded);
   TRY(text.append(
-      TRY(document_head(layout, {0, 0, static_cast<double>(width), static_cast<double>(height)}))));
+      TRY(document_head(layout, {0, 0, static_cast<double>(width), static_cast<double>(height)}, false))));
   TRY(text.append(
       fmt::format(R"(<image width="{}" height="{}" href="data:image/png;base64,)", width, height)));
   TRY(text.append(codecs::base64_encode(png)));
@@ -103,13 +106,15 @@ Result<Bytes> render_page_svg(PdfDocument& document, FontCache& fonts, const Pag
   SvgOutput output(options.output_byte_limit,
                    WorkBudget(options.work_limit(), document.pool(), document.stop_test()));
   TRY(begin_page(output, layout, options.transparent));
-  SvgDevice device(output, attributes.media_box, 1 / std::min(layout.scale.x, layout.scale.y));
+  SvgDevice device(output, attributes.media_box, std::max(layout.scale.x, layout.scale.y));
   TRY(paint_page(document, fonts, {page, &resources, !options.hide_annotations}, device));
   TRY(device.check_no_open_clip());
+  TRY(document.check_limits());
   TRY(output.append_limited("</g></svg>\n"));
   if (!device.needs_raster_fallback()) return std::move(output).take();
 
-  const Bytes png = TRY(render_page_raster(document, fonts, pages, index, fallback_options(options, layout)));
+  const Bytes png = TRY(render_page_raster(document, fonts, pages, index,
+                                           fallback_options(options, layout, attributes.user_unit)));
   return embed_picture(png, layout, options.output_byte_limit);
 }
 

@@ -1,8 +1,10 @@
 #include "pdf/svg/svg_path.h"
 
+#include "pdf/paint/vectors.h"
+
 namespace vexa::pdf {
 
-Status SvgPath::append(const PathSegment& segment, SvgOutput& output) {
+Status SvgPath::append(const PathSegment& segment, const Matrix& page_to_pixels, SvgOutput& output) {
   using Kind = PathSegment::Kind;
   const auto& points = segment.points;
   switch (segment.kind) {
@@ -11,7 +13,7 @@ Status SvgPath::append(const PathSegment& segment, SvgOutput& output) {
     case Kind::curve: TRY(output.add_command(data, 'C', {points[0], points[1], points[2]})); break;
     case Kind::curve_from_current_point: {
       const Point current = TRY(required(flattened.current_point(), "curve without a current point"));
-      TRY(output.add_command(data, 'C', {current, points[1], points[2]}));
+      TRY(output.add_command(data, 'C', {unmap_vector(page_to_pixels, current), points[1], points[2]}));
       break;
     }
     case Kind::rectangle:
@@ -21,7 +23,7 @@ Status SvgPath::append(const PathSegment& segment, SvgOutput& output) {
       break;
     case Kind::close: return close();
   }
-  return append_segment(flattened, segment, output.work());
+  return append_segment(flattened, segment.transformed(page_to_pixels), output.work());
 }
 
 Status SvgPath::close() {

@@ -5,12 +5,13 @@
 
 namespace vexa::pdf {
 
-// The current path, in page space, in two forms.
+// The current path, in two forms.
 struct SvgPath {
-  std::string data;  // With its curves, for filling and clipping.
-  Path flattened;    // For the stroker.
+  std::string data;  // In page space and with its curves, for filling and clipping.
+  Path flattened;    // In pixels, for the stroker.
 
-  Status append(const PathSegment& segment, SvgOutput& output);
+  // The segment is in page space; `page_to_pixels` only scales.
+  Status append(const PathSegment& segment, const Matrix& page_to_pixels, SvgOutput& output);
   Status close();
 };
 
