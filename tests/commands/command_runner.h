@@ -34,11 +34,17 @@ class CommandRunner {
 
   commands::CommandOutput run(std::string_view command_line) {
     const std::vector<std::string_view> words = split_white_space(command_line);
-    ExecutionBudget budget(limits, timeout_ms);
+    ExecutionBudget& budget = budget_.emplace(limits, timeout_ms);
     auto output = commands::run_render_command(std::vector<std::string>(words.begin(), words.end()),
                                                *file_system_, budget, session_);
     limit_error = budget.recorded_limit_error().value_or(Error{}).message;
     return output;
+  }
+
+  // Of the last run's working memory, once the document that it kept is dropped.
+  std::uint64_t memory_left_charged() {
+    session_.last_input.reset();
+    return budget_->working_memory_usage();
   }
 
   std::string read(std::string_view path) {
@@ -64,6 +70,7 @@ class CommandRunner {
  private:
   std::shared_ptr<vfs::MemoryFileSystem> file_system_ =
       vfs::mount_memory_file_system(must(vfs::new_memory_file_system({})));
+  std::optional<ExecutionBudget> budget_;
   commands::RenderSession session_;
 };
 

@@ -1,0 +1,11 @@
+// The arguments of a tesseract command.
+
+#include "arguments.h"
+#include "ocr/cli/tesseract_command.h"
+#include "harness.h"
+
+namespace vexa::fuzz {
+
+void fuzz_one(ByteView input, const StopTest&) { ignore(ocr::parse_tesseract_arguments(split_arguments(input))); }
+
+}  // namespace vexa::fuzz
