@@ -77,7 +77,7 @@ class CopyRun {
         TRY(copier_.copy_object_graph(TRY(source_.document.resolve_reference(*properties))));
     const std::uint64_t number = output_.reserve();
     catalog_.push_back({"OCProperties", reference_to(number)});
-    TRY(output_.charge(fmt::formatted_size("/OCProperties {} 0 R\n", number)));
+    TRY(output_.charge(fmt::format("/OCProperties {} 0 R\n", number).size()));
     return output_.store(number, copy);
   }
 
