@@ -92,27 +92,36 @@ class RenderRun {
     return attributes && attributes->kind == vfs::NodeKind::Directory;
   }
 
-  Result<Bytes> read_input() {
+  Result<pdf::StreamData> read_file(std::string_view path) {
+    constexpr auto link = vfs::FinalLink::DoNotFollow;
+    const ByteView expected = session_.expected_input;
+    if (!expected.empty() && vfs::input_equals(file_system_, budget_, path, link, expected).value_or(false)) {
+      return pdf::StreamData(expected);
+    }
+    return pdf::StreamData(TRY(vfs::read_input_limited(file_system_, budget_, path, link)), {});
+  }
+
+  Result<pdf::StreamData> read_input() {
     if (options_.input == standard_stream) return refuse(empty_document);
     const std::string path = vfs::make_absolute_path(options_.input);
     const std::string unreadable = fmt::format("I/O Error: Couldn't open file '{}'", options_.input);
     if (is_directory(path)) return refuse(unreadable);
-    Result<Bytes> bytes = vfs::read_input_limited(file_system_, budget_, path, vfs::FinalLink::DoNotFollow);
+    Result<pdf::StreamData> bytes = read_file(path);
     if (!bytes) return refuse(unreadable);
-    if (bytes->empty()) return refuse(empty_document);
-    if (!pdf::find_header(*bytes)) return refuse("PDF Error: Invalid PDF header: missing %PDF- signature");
+    if (bytes->size() == 0) return refuse(empty_document);
+    if (!pdf::find_header(bytes->view())) return refuse("PDF Error: Invalid PDF header: missing %PDF- signature");
     return bytes;
   }
 
-  Status load_input(Bytes bytes) {
+  Status load_input(pdf::StreamData bytes) {
     const Status loaded = reuse_or_load(std::move(bytes));
     if (loaded) return {};
     if (context_.pool_exhausted()) return refuse(working_memory_exceeded);
     return refuse("PDF Error: " + loaded.error().message);
   }
 
-  Status reuse_or_load(Bytes bytes) {
-    if (session_.last_input && input().matches(bytes, options_.password))
+  Status reuse_or_load(pdf::StreamData bytes) {
+    if (session_.last_input && input().matches(bytes.view(), options_.password))
       return input().renew(context_.reader_context());
     session_.last_input.reset();
     session_.last_input =

@@ -17,7 +17,11 @@ namespace vexa::commands {
 // For a caller that runs the command again and again on one file, and reads each page straight back.
 struct RenderSession {
   codecs::PngCompression png_compression = codecs::PngCompression::deflate;
-  std::unique_ptr<RenderInput> last_input;  // Not parsed again if the next run reads the same bytes.
+  
+  // What the caller has put into the input file, and keeps for as long as the session lives. While the file still
+  // holds just that, the command takes no copy of it and parses it only once.
+  ByteView expected_input;
+  std::unique_ptr<RenderInput> last_input;
 };
 
 // `arguments` are without a program name. No file is written before every selected page has been rendered. A

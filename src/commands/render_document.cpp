@@ -78,17 +78,17 @@ Status read_document_info(RenderDocument& pdf) {
   return document.check_limits();
 }
 
-Result<std::unique_ptr<RenderInput>> RenderInput::load(Bytes source, std::string password,
+Result<std::unique_ptr<RenderInput>> RenderInput::load(pdf::StreamData source, std::string password,
                                                        const pdf::ReaderContext& context) {
   std::unique_ptr<RenderInput> input(new RenderInput(std::move(source), std::move(password)));
   const Status loaded = input->load_pdf(context);
   if (loaded) return input;
-  if (!is_page_text_document(input->source_) || is_limit_or_password(loaded.error()))
+  if (!is_page_text_document(input->source_.view()) || is_limit_or_password(loaded.error()))
     return fail(loaded.error());
   TRY(context.limits.stop());
 
   input->pdf_error_ = loaded.error();
-  input->model_ = parse_page_text_document(input->source_);
+  input->model_ = parse_page_text_document(input->source_.view());
   const std::string required_password = input->model_.password.value_or("");
   if (!required_password.empty() && required_password != input->password_)
     return fail(pdf::invalid_pdf_password);
@@ -97,7 +97,7 @@ Result<std::unique_ptr<RenderInput>> RenderInput::load(Bytes source, std::string
 
 Status RenderInput::load_pdf(const pdf::ReaderContext& context) {
   PdfDocument document =
-      TRY(pdf::parse_document(source_, context, {.password = vfs::decode_escaped_bytes(password_)}));
+      TRY(pdf::parse_document(source_.view(), context, {.password = vfs::decode_escaped_bytes(password_)}));
   pdf::PageCollection pages =
       TRY(or_limit_message(pdf::collect_pages(document), document, "Invalid PDF object graph"));
   model_ = TRY(pdf::read_document_model(document, pages));
@@ -106,7 +106,7 @@ Status RenderInput::load_pdf(const pdf::ReaderContext& context) {
 }
 
 bool RenderInput::matches(ByteView source, std::string_view password) const {
-  return as_text(source) == as_text(source_) && password == password_;
+  return source.data() == source_.view().data() && source.size() == source_.size() && password == password_;
 }
 
 Status RenderInput::renew(const pdf::ReaderContext& context) {

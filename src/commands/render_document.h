@@ -28,10 +28,10 @@ Status read_document_info(RenderDocument& pdf);
 class RenderInput {
  public:
   // Reads a PDF or, failing that, a page-text document.
-  static Result<std::unique_ptr<RenderInput>> load(Bytes source, std::string password,
+  static Result<std::unique_ptr<RenderInput>> load(pdf::StreamData source, std::string password,
                                                    const pdf::ReaderContext& context);
 
-  // Whether load() would give the same again.
+  // Whether it was loaded from these very bytes, at this address, and with this password.
   bool matches(ByteView source, std::string_view password) const;
 
   // Prepares it for another command run, with nothing charged for what earlier ones drew.
@@ -43,12 +43,12 @@ class RenderInput {
   Result<RenderDocument*> pdf();
 
  private:
-  RenderInput(Bytes source, std::string password)
+  RenderInput(pdf::StreamData source, std::string password)
       : source_(std::move(source)), password_(std::move(password)) {}
 
   Status load_pdf(const pdf::ReaderContext& context);
 
-  Bytes source_;
+  pdf::StreamData source_;
   std::string password_;
   pdf::DocumentModel model_;
   std::optional<RenderDocument> pdf_;

@@ -28,7 +28,7 @@ inline PdfBuilder document_with_pages(const std::vector<std::string>& contents) 
 // A file system that holds /in.pdf, and runs the render command on it.
 class CommandRunner {
  public:
-  explicit CommandRunner(ByteView input) { put(input); }
+  explicit CommandRunner(ByteView input) : first_input_(to_bytes(input)) { put(input); }
 
   void put(ByteView input) { must(vfs::write_file_blocking(*file_system_, "/in.pdf", input)); }
 
@@ -71,7 +71,8 @@ class CommandRunner {
   std::shared_ptr<vfs::MemoryFileSystem> file_system_ =
       vfs::mount_memory_file_system(must(vfs::new_memory_file_system({})));
   std::optional<ExecutionBudget> budget_;
-  commands::RenderSession session_;
+  Bytes first_input_;
+  commands::RenderSession session_{.expected_input = first_input_};
 };
 
 }  // namespace vexa::test

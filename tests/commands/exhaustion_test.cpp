@@ -83,10 +83,10 @@ TEST_P(Exhaustion, OfTimeAtEveryPoll) {
   };
   for (int allowed = 0;; ++allowed) {
     int polls = 0;
-    const auto pool = std::make_shared<WorkingMemoryPool>(unlimited);
+    const auto usage = std::make_shared<MemoryUsage>(0);
     const StopTest stop([&] { return polls++ < allowed ? Status() : Status(fail("stopped")); });
-    const bool finished = run({.limits = {.pool = pool, .stop = stop}}).has_value();
-    ASSERT_EQ(pool->charged(), 0U);
+    const bool finished = run({.limits = {.pool = std::make_shared<WorkingMemoryPool>(usage, unlimited), .stop = stop}}).has_value();
+    ASSERT_EQ(*usage, 0U);
     ASSERT_EQ(finished, polls <= allowed) << allowed;
     if (finished) {
       EXPECT_GT(allowed, 1);

@@ -65,7 +65,7 @@ class ResolutionScan {
     const PdfObject& first = operation.operands.empty() ? pdf::null_object() : operation.operands.front();
     State& state = scope.state;
     if (name == "q") {
-      TRY(with_message(access_.budget().charge_decoded(sizeof(State)), pdf::content_limit_exceeded));
+      TRY(access_.charge(sizeof(State)));
       scope.saved.push_back(state);
     } else if (name == "Q" && !scope.saved.empty()) {
       state = scope.saved.back();

@@ -24,7 +24,7 @@ Result<PageRasteriser> PageRasteriser::open(ByteView file, const PdfJob& job) {
                                  .max_symlink_hops = 32};
   auto file_system = vfs::mount_memory_file_system(TRY(vfs::new_memory_file_system(limits)));
   TRY(vfs::write_file_blocking(*file_system, input_path, file));
-  return PageRasteriser(job, std::move(file_system));
+  return PageRasteriser(file, job, std::move(file_system));
 }
 
 Result<Image> PageRasteriser::rasterise_page(std::uint32_t page, std::uint32_t dpi) {

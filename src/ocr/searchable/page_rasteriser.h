@@ -11,21 +11,20 @@ namespace vexa::ocr {
 // Draws the pages of one file by running the render command in a private file system.
 class PageRasteriser {
  public:
-  // Copies the file. The job must outlive the result.
+  // The file and the job must outlive the result.
   static Result<PageRasteriser> open(ByteView file, const PdfJob& job);
 
   // The page's MediaBox, upright and in RGB. Pages are numbered from 1, and each has a budget of its own.
   Result<Image> rasterise_page(std::uint32_t page, std::uint32_t dpi);
 
  private:
-  PageRasteriser(const PdfJob& job, std::shared_ptr<vfs::FileSystem> file_system)
-      : job_(job), file_system_(std::move(file_system)) {}
+  PageRasteriser(ByteView file, const PdfJob& job, std::shared_ptr<vfs::FileSystem> file_system) : job_(job), file_system_(std::move(file_system)), session_{codecs::PngCompression::stored, file} {}
 
   Status run_command(std::uint32_t page, std::uint32_t dpi);
 
   const PdfJob& job_;
   std::shared_ptr<vfs::FileSystem> file_system_;
-  commands::RenderSession session_{.png_compression = codecs::PngCompression::stored};
+  commands::RenderSession session_;
 };
 
 }  // namespace vexa::ocr

@@ -38,11 +38,6 @@ Result<Bytes> prepare_for_redo(EditableDocument& document, const PdfJob& job) {
   return make_text_free_render_copy(document, selected, job.edit_limits());
 }
 
-Result<PageRasteriser> open_rasteriser(ByteView file, EditableDocument& document, const PdfJob& job) {
-  if (!job.options.redo_ocr) return PageRasteriser::open(file, job);
-  return PageRasteriser::open(TRY(prepare_for_redo(document, job)), job);
-}
-
 // Fails for a page with text unless the options say what becomes of it.
 Result<bool> needs_recognition(const EditableDocument& document, std::uint32_t number, const PdfJob& job) {
   TRY(job.check_deadline());
@@ -63,7 +58,8 @@ struct RecognizedPages {
 };
 
 Result<RecognizedPages> recognize_pages(ByteView file, EditableDocument& document, const PdfJob& job) {
-  PageRecognizer recognizer(document, TRY(open_rasteriser(file, document, job)), job);
+  const Bytes text_free = job.options.redo_ocr ? TRY(prepare_for_redo(document, job)) : Bytes();
+  PageRecognizer recognizer(document, TRY(PageRasteriser::open(job.options.redo_ocr ? text_free : file, job)), job);
   Sidecar sidecar(job.request.limits.max_output_bytes);
   RecognizedPages pages;
   for (std::uint32_t number = 1; number <= document.pages.size(); ++number) {

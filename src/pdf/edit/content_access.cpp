@@ -59,6 +59,12 @@ Result<StreamData> ContentAccess::decode(const EditableObject& stream) {
   return data;
 }
 
+Status ContentAccess::charge(std::uint64_t bytes) {
+  Status status = budget().charge_decoded(bytes);
+  if (budget().decoded_limit_hit()) return fail(content_limit_exceeded);
+  return status;
+}
+
 Result<StreamData> ContentAccess::page_content(ObjectId page) {
   const std::vector<ObjectId> ids = TRY(document_->page_content_ids(page));
   Bytes joined;

@@ -20,6 +20,10 @@ Result<NodeAttributes> prepare_output_path(FileSystem& file_system, ExecutionBud
 Result<Bytes> read_input_limited(FileSystem& file_system, ExecutionBudget& budget, std::string_view path,
                                  FinalLink final_link);
 
+// Whether read_input_limited would give exactly `expected`, found out without holding the file a second time.
+Result<bool> input_equals(FileSystem& file_system, ExecutionBudget& budget, std::string_view path,
+                          FinalLink final_link, ByteView expected);
+
 // Creates or replaces a file. The bytes are charged to max_output_bytes before it is touched.
 Status write_output_limited(FileSystem& file_system, ExecutionBudget& budget, std::string_view path,
                             ByteView data);

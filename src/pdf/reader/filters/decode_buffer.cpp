@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/arithmetic.h"
+#include "base/large_buffer.h"
 
 namespace vexa::pdf {
 
@@ -28,7 +29,7 @@ Status DecodeBuffer::make_room(std::uint64_t count) {
   const std::uint64_t affordable = budget_.pool() ? budget_.pool()->available() : unlimited;
   const std::uint64_t capacity = std::max(needed, std::min({2 * charge_.bytes(), cap_, affordable}));
   TRY(with_message(charge_.grow_by(capacity), working_memory_exceeded));
-  bytes_.reserve(capacity);
+  reserve_large(bytes_, capacity);
   charge_.shrink_to(capacity);
   return {};
 }
