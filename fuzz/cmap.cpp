@@ -1,8 +1,8 @@
 // A ToUnicode CMap, and the same bytes as text in each predefined CMap.
 
+#include "harness.h"
 #include "pdf/fonts/predefined_cmap.h"
 #include "pdf/fonts/to_unicode.h"
-#include "harness.h"
 
 namespace vexa::fuzz {
 

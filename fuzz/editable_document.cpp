@@ -1,5 +1,6 @@
 // A PDF file or a content stream, through all that recognizePdf does to a document but recognition.
 
+#include "harness.h"
 #include "ocr/searchable/leftovers.h"
 #include "ocr/searchable/optimize/optimize_images.h"
 #include "ocr/searchable/page_geometry.h"
@@ -9,7 +10,6 @@
 #include "pdf/edit/load_document.h"
 #include "pdf/edit/page_text.h"
 #include "pdf/edit/write_document.h"
-#include "harness.h"
 
 namespace vexa::fuzz {
 

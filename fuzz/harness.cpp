@@ -6,8 +6,8 @@
 
 namespace {
 
-// In processor time, which a busy machine does not stretch. Instrumented code is some twenty times slower than the
-// module, so the grace stands for about a quarter of a second there.
+// In processor time, which a busy machine does not stretch. Instrumented code is some twenty times slower
+// than the module, so the grace stands for about a quarter of a second there.
 constexpr std::clock_t deadline = CLOCKS_PER_SEC / 2;
 constexpr std::clock_t grace = 5 * CLOCKS_PER_SEC;
 

@@ -14,7 +14,9 @@ inline constexpr std::uint64_t byte_limit = 4 << 20;
 void fuzz_one(ByteView input, const StopTest& stop);
 
 inline pdf::ReaderContext reader_context(const StopTest& stop) {
-  return {.limits = {.parser_steps = 100'000, .pool = std::make_shared<WorkingMemoryPool>(16 * byte_limit), .stop = stop},
+  return {.limits = {.parser_steps = 100'000,
+                     .pool = std::make_shared<WorkingMemoryPool>(16 * byte_limit),
+                     .stop = stop},
           .accept_missing_checksum = [] { return Status(); }};
 }
 

@@ -1,7 +1,7 @@
 // A trained-data file's component table and configuration.
 
-#include "ocr/request/model_config.h"
 #include "harness.h"
+#include "ocr/request/model_config.h"
 
 namespace vexa::fuzz {
 

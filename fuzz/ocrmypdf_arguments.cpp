@@ -1,8 +1,8 @@
 // The arguments of an ocrmypdf command.
 
 #include "arguments.h"
-#include "ocr/cli/ocrmypdf_command.h"
 #include "harness.h"
+#include "ocr/cli/ocrmypdf_command.h"
 
 namespace vexa::fuzz {
 

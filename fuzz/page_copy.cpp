@@ -1,7 +1,7 @@
 // A PDF file, whose pages are copied.
 
-#include "pdf/copy/page_copier.h"
 #include "harness.h"
+#include "pdf/copy/page_copier.h"
 
 namespace vexa::fuzz {
 

@@ -1,8 +1,8 @@
 // A content stream, or a PDF file, on the raster device.
 
+#include "harness.h"
 #include "page.h"
 #include "pdf/raster/page_renderer.h"
-#include "harness.h"
 
 namespace vexa::fuzz {
 

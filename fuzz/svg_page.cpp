@@ -1,8 +1,8 @@
 // A content stream, or a PDF file, on the SVG device.
 
-#include "page.h"
 #include "pdf/svg/svg_page.h"
 #include "harness.h"
+#include "page.h"
 
 namespace vexa::fuzz {
 

@@ -109,7 +109,8 @@ class RenderRun {
     Result<pdf::StreamData> bytes = read_file(path);
     if (!bytes) return refuse(unreadable);
     if (bytes->size() == 0) return refuse(empty_document);
-    if (!pdf::find_header(bytes->view())) return refuse("PDF Error: Invalid PDF header: missing %PDF- signature");
+    if (!pdf::find_header(bytes->view()))
+      return refuse("PDF Error: Invalid PDF header: missing %PDF- signature");
     return bytes;
   }
 

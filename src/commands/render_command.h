@@ -17,9 +17,9 @@ namespace vexa::commands {
 // For a caller that runs the command again and again on one file, and reads each page straight back.
 struct RenderSession {
   codecs::PngCompression png_compression = codecs::PngCompression::deflate;
-  
-  // What the caller has put into the input file, and keeps for as long as the session lives. While the file still
-  // holds just that, the command takes no copy of it and parses it only once.
+
+  // What the caller has put into the input file, and keeps for as long as the session lives. While the file
+  // still holds just that, the command takes no copy of it and parses it only once.
   ByteView expected_input;
   std::unique_ptr<RenderInput> last_input;
 };

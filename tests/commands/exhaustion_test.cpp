@@ -22,7 +22,8 @@ constexpr Road roads[] = {{"-png", "PDF raster limit or invalid or unsupported c
                           {"-pdf", "PDF output byte limit or invalid object graph\n"}};
 
 Bytes document_for(std::string_view option) {
-  return varied_page(fmt::format("{}{}", varied_content, option == "-svg" ? "" : raster_only_content)).bytes();
+  return varied_page(fmt::format("{}{}", varied_content, option == "-svg" ? "" : raster_only_content))
+      .bytes();
 }
 
 class Exhaustion : public testing::TestWithParam<Road> {
@@ -61,7 +62,8 @@ TEST_P(Exhaustion, OfWorkingMemory) {
 }
 
 TEST_P(Exhaustion, OfParserSteps) {
-  sweep(&ShellLimits::max_parser_steps, 1, AnyOf(testing::HasSubstr(pdf::parser_steps_exceeded), GetParam().page_error));
+  sweep(&ShellLimits::max_parser_steps, 1,
+        AnyOf(testing::HasSubstr(pdf::parser_steps_exceeded), GetParam().page_error));
 }
 
 // This limit also sets the painting work that a page may take.
@@ -76,16 +78,20 @@ TEST_P(Exhaustion, OfTimeAtEveryPoll) {
   const auto run = [&](const pdf::ReaderContext& context) -> Result<Bytes> {
     pdf::PdfDocument document = TRY(pdf::parse_document(document_, context));
     const pdf::PageCollection pages = TRY(pdf::collect_pages(document));
-    if (option == "-pdf") return pdf::copy_pages_to_pdf({document, pages, TRY(document.fetch_catalog()), {}}, {.end = 1});
+    if (option == "-pdf")
+      return pdf::copy_pages_to_pdf({document, pages, TRY(document.fetch_catalog()), {}}, {.end = 1});
     pdf::FontCache fonts;
-    if (option == "-svg") return pdf::render_page_svg(document, fonts, pages, 0, {.format = pdf::PageFormat::svg});
+    if (option == "-svg")
+      return pdf::render_page_svg(document, fonts, pages, 0, {.format = pdf::PageFormat::svg});
     return pdf::render_page_raster(document, fonts, pages, 0, {.format = pdf::PageFormat::png});
   };
   for (int allowed = 0;; ++allowed) {
     int polls = 0;
     const auto usage = std::make_shared<MemoryUsage>(0);
     const StopTest stop([&] { return polls++ < allowed ? Status() : Status(fail("stopped")); });
-    const bool finished = run({.limits = {.pool = std::make_shared<WorkingMemoryPool>(usage, unlimited), .stop = stop}}).has_value();
+    const bool finished =
+        run({.limits = {.pool = std::make_shared<WorkingMemoryPool>(usage, unlimited), .stop = stop}})
+            .has_value();
     ASSERT_EQ(*usage, 0U);
     ASSERT_EQ(finished, polls <= allowed) << allowed;
     if (finished) {
@@ -95,7 +101,8 @@ TEST_P(Exhaustion, OfTimeAtEveryPoll) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, Exhaustion, testing::ValuesIn(roads), [](const auto& info) { return info.param.option + 1; });
+INSTANTIATE_TEST_SUITE_P(Roads, Exhaustion, testing::ValuesIn(roads),
+                         [](const auto& info) { return info.param.option + 1; });
 
 }  // namespace
 }  // namespace vexa::test

@@ -7,8 +7,10 @@ namespace vexa::test {
 
 // Uses all of them that both devices can draw.
 inline constexpr std::string_view varied_content =
-    "q 5 5 90 90 re W n /Spot cs 0.5 scn 10 10 m 50 90 70 90 90 10 c h f* [3 2] 1 d 1 J 2 w 5 50 m 95 55 l S\n"
-    "BT /Sans 12 Tf 10 70 Td 2 Tr [(Ab) -90 (c)] TJ /Shapes 9 Tf 0 Tr (aa) ' /Sans 40 Tf 7 Tr (W) Tj ET /Axial sh Q\n"
+    "q 5 5 90 90 re W n /Spot cs 0.5 scn 10 10 m 50 90 70 90 90 10 c h f* [3 2] 1 d 1 J 2 w 5 50 m 95 55 l "
+    "S\n"
+    "BT /Sans 12 Tf 10 70 Td 2 Tr [(Ab) -90 (c)] TJ /Shapes 9 Tf 0 Tr (aa) ' /Sans 40 Tf 7 Tr (W) Tj ET "
+    "/Axial sh Q\n"
     "q /Masked gs /Group Do Q q /Blend gs 30 0 0 30 60 60 cm /Picture Do /Fax Do\n"
     "BI /W 8 /H 2 /IM true /F /AHx ID a55a> EI Q /Tag /Props BDC /Palette CS 1 SC 0 0 9 9 re s EMC\n";
 
@@ -32,7 +34,8 @@ inline PdfBuilder varied_page(std::string_view content) {
               "<< /Subtype /Type3 /FontMatrix [0.1 0 0 0.1 0 0] /FirstChar 97 /Widths [9] "
               "/Encoding << /Differences [97 /a] >> /CharProcs << /a 6 0 R >> >>")
       .stream(6, "", "9 0 0 0 8 8 d1 0 0 8 8 re f")
-      .stream(7, "/Subtype /Form /BBox [0 0 50 50] /Group << /S /Transparency /I true >>", "0.8 g 9 9 30 30 re f")
+      .stream(7, "/Subtype /Form /BBox [0 0 50 50] /Group << /S /Transparency /I true >>",
+              "0.8 g 9 9 30 30 re f")
       .stream(8,
               "/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask 9 0 R "
               "/Filter /RunLengthDecode",
@@ -42,7 +45,8 @@ inline PdfBuilder varied_page(std::string_view content) {
               "/Subtype /Image /Width 8 /Height 8 /ImageMask true /Filter /CCITTFaxDecode "
               "/DecodeParms << /K -1 /Columns 8 >>",
               "\xFF")
-      .stream(11, "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 5 /YStep 5 /Resources << >>",
+      .stream(11,
+              "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 5 /YStep 5 /Resources << >>",
               "1 0 0 rg 0 0 3 3 re f")
       .object(12, "<< /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0 0 1] /N 1 >>")
       .object(20, "<< /Subtype /Widget /FT /Tx /T (name) /V (text) /Rect [0 80 60 99] /MK << /BC [0] >> >>");

@@ -18,7 +18,8 @@ class PageRasteriser {
   Result<Image> rasterise_page(std::uint32_t page, std::uint32_t dpi);
 
  private:
-  PageRasteriser(ByteView file, const PdfJob& job, std::shared_ptr<vfs::FileSystem> file_system) : job_(job), file_system_(std::move(file_system)), session_{codecs::PngCompression::stored, file} {}
+  PageRasteriser(ByteView file, const PdfJob& job, std::shared_ptr<vfs::FileSystem> file_system)
+      : job_(job), file_system_(std::move(file_system)), session_{codecs::PngCompression::stored, file} {}
 
   Status run_command(std::uint32_t page, std::uint32_t dpi);
 

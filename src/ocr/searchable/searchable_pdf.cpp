@@ -59,7 +59,8 @@ struct RecognizedPages {
 
 Result<RecognizedPages> recognize_pages(ByteView file, EditableDocument& document, const PdfJob& job) {
   const Bytes text_free = job.options.redo_ocr ? TRY(prepare_for_redo(document, job)) : Bytes();
-  PageRecognizer recognizer(document, TRY(PageRasteriser::open(job.options.redo_ocr ? text_free : file, job)), job);
+  PageRecognizer recognizer(document, TRY(PageRasteriser::open(job.options.redo_ocr ? text_free : file, job)),
+                            job);
   Sidecar sidecar(job.request.limits.max_output_bytes);
   RecognizedPages pages;
   for (std::uint32_t number = 1; number <= document.pages.size(); ++number) {

@@ -34,7 +34,7 @@ class ContentAccess {
   }
 
   // Charges memory that the content causes to the limit on decoded data.
-  Status charge(std::uint64_t bytes) ;
+  Status charge(std::uint64_t bytes);
 
   // For charging other work that the content causes.
   PdfBudget& budget() { return decoder_.budget(); }
@@ -44,7 +44,7 @@ class ContentAccess {
       : document_(&document), decoder_(std::move(decoder)) {}
 
   Result<std::optional<ContentOperation>> next(ContentReader& reader);
-  
+
   Result<PdfObject> direct_copy(const PdfObject& value, int levels);
 
   const EditableDocument* document_;

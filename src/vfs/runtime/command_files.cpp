@@ -58,7 +58,8 @@ Result<bool> input_equals(FileSystem& file_system, ExecutionBudget& budget, std:
       TRY(InputReader::open(file_system, decode_escaped_bytes(path), options, ReadScope::WholeStream));
   while (true) {
     const Bytes chunk = TRY(reader.read_range(unlimited));
-    if (chunk.empty() || !as_text(expected).starts_with(as_text(chunk))) return chunk.empty() && expected.empty();
+    if (chunk.empty() || !as_text(expected).starts_with(as_text(chunk)))
+      return chunk.empty() && expected.empty();
     expected = expected.subspan(chunk.size());
   }
 }
