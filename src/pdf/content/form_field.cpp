@@ -143,10 +143,8 @@ class FieldReader {
     SharedFont font = TRY(entry->second.load());
     // Field text is laid out in WinAnsi codes and drawn from outlines, which these two kinds cannot serve.
     if (font->cid_metrics || font->type3() != nullptr) return context_.standard_font("Helvetica");
-    // A bare standard font may have any other encoding, under which those codes would draw other letters.
-    if (std::holds_alternative<BuiltinProgram>(font->program) && font->widths.empty()) {
-      return context_.standard_font(font->base_name);
-    }
+    // A standard font may have any other encoding, under which those codes would draw other letters or none.
+    if (std::holds_alternative<BuiltinProgram>(font->program)) return context_.recoded_font(font);
     return font;
   }
 

@@ -98,4 +98,10 @@ const SharedFont& PaintContext::standard_font(std::string_view name) {
   return entry->second;
 }
 
+const SharedFont& PaintContext::recoded_font(const SharedFont& font) {
+  SharedFont& recoded = recoded_fonts_[font];
+  if (!recoded) recoded = with_standard_codes(*font);
+  return recoded;
+}
+
 }  // namespace vexa::pdf

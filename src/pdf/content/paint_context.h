@@ -53,6 +53,9 @@ class PaintContext {
 
   const SharedFont& standard_font(std::string_view name);
 
+  // See with_standard_codes.
+  const SharedFont& recoded_font(const SharedFont& font);
+
  private:
   Result<FormXObject> load_form(ObjectId id);
   Result<SelectedSpace> load_color_space(std::string_view name);
@@ -68,6 +71,7 @@ class PaintContext {
   std::map<SharedFont, PageResources> glyph_resources_;
   std::map<std::pair<const PdfObject*, std::string>, SelectedSpace> color_spaces_;
   std::map<std::string, SharedFont, std::less<>> standard_fonts_;
+  std::map<SharedFont, SharedFont> recoded_fonts_;
   std::optional<FormDefaults> form_defaults_;
 };
 

@@ -30,6 +30,13 @@ std::string_view expand_abbreviation(std::string_view name) {
   return name;
 }
 
+PdfFont standard_font(const StandardFace& face) {
+  const BuiltinProgram program = builtin_program(face, face.is_latin() ? win_ansi_encoding : *face.encoding);
+  PdfFont font{.base_name = std::string(face.name), .program = program, .has_unicode = face.is_latin()};
+  apply_standard_metrics(font, program);
+  return font;
+}
+
 }  // namespace
 
 double glyph_width(const PdfFont& font, std::uint16_t code) {
@@ -45,19 +52,25 @@ double glyph_width(const PdfFont& font, std::uint16_t code) {
 }
 
 SharedFont standard_font_from_name(std::string_view name) {
-  auto font = std::make_shared<PdfFont>();
-  font->base_name = to_valid_utf8(expand_abbreviation(name));
-  const StandardFace* face = find_standard_face(font->base_name);
-  font->has_unicode = face == nullptr || face->is_latin();
-  if (face == nullptr) {
-    font->program = NoProgram{"the font is not embedded", {' '}};
-    return font;
+  name = expand_abbreviation(name);
+  if (const StandardFace* face = find_standard_face(name)) return std::make_shared<PdfFont>(standard_font(*face));
+  return std::make_shared<PdfFont>(PdfFont{.base_name = to_valid_utf8(name),
+                                           .program = NoProgram{"the font is not embedded", {' '}},
+                                           .has_unicode = true});
+}
+
+SharedFont with_standard_codes(const PdfFont& font) {
+  const auto& own = std::get<BuiltinProgram>(font.program);
+  auto recoded = std::make_shared<PdfFont>(standard_font(*own.face));
+  const GlyphIndexes& glyphs = std::get<BuiltinProgram>(recoded->program).code_to_gid;
+  for (std::uint16_t code = 0; code < simple_code_count; ++code) {
+    // Where the encodings differ, the font's own width is that of another glyph.
+    const bool agree = own.code_to_gid[code] == glyphs[code];
+    recoded->widths.push_back(agree ? glyph_width(font, code) : recoded->standard_widths[code]);
   }
-  const BuiltinProgram program =
-      builtin_program(*face, face->is_latin() ? win_ansi_encoding : *face->encoding);
-  apply_standard_metrics(*font, program);
-  font->program = program;
-  return font;
+  recoded->descent = font.descent;
+  recoded->ascent = font.ascent;
+  return recoded;
 }
 
 }  // namespace vexa::pdf

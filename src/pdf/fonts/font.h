@@ -59,4 +59,8 @@ double glyph_width(const PdfFont& font, std::uint16_t code);
 // and ZapfDingbats their own. Any other name gives a font without outlines.
 SharedFont standard_font_from_name(std::string_view name);
 
+// The same face and widths under the codes of standard_font_from_name, whatever the font's own encoding.
+// `font` must have a BuiltinProgram.
+SharedFont with_standard_codes(const PdfFont& font);
+
 }  // namespace vexa::pdf

@@ -85,11 +85,17 @@ TEST(Fields, AlignWrapAndCombTheirText) {
 }
 
 TEST(Fields, DoNotDependOnTheEncodingOfAStandardFont) {
+  const auto right_aligned = [](std::string_view font_entries, std::string_view text) {
+    const std::string widget = "/Subtype /Widget /FT /Tx /Rect [0 0 100 20] /Q 2";
+    const std::string font = fmt::format("/BaseFont /Times-Roman {}", font_entries);
+    return record(PdfBuilder::one_page("", fmt::format("/Annots [<< {} /V {} >>]", widget, text))
+                      .catalog(fmt::format("/AcroForm << /DA (/F 10 Tf) /DR << /Font << /F << {} >> >> >> >>", font)))
+        .glyphs;
+  };
   // StandardEncoding has a wider letter at the code of e acute, which is 4.44 wide here.
-  const Recording recording = record(
-      PdfBuilder::one_page("", "/Annots [<< /Subtype /Widget /FT /Tx /Rect [0 0 100 20] /Q 2 /V <E9> >>]")
-          .catalog("/AcroForm << /DA (/F 10 Tf) /DR << /Font << /F << /BaseFont /Times-Roman >> >> >> >>"));
-  EXPECT_THAT(recording.glyphs, ElementsAre(HasSubstr(" 94.56 ")));
+  EXPECT_THAT(right_aligned("", "<E9>"), ElementsAre(HasSubstr(" 94.56 ")));
+  EXPECT_THAT(right_aligned("/FirstChar 233 /Widths [722]", "<E9>"), ElementsAre(HasSubstr(" 94.56 ")));
+  EXPECT_THAT(right_aligned("/FirstChar 97 /Widths [900]", "(a)"), ElementsAre("a 10 0 0 10 90 7"));
 }
 
 TEST(Fields, ShowChoicesAndButtonStates) {
