@@ -53,7 +53,8 @@ double glyph_width(const PdfFont& font, std::uint16_t code) {
 
 SharedFont standard_font_from_name(std::string_view name) {
   name = expand_abbreviation(name);
-  if (const StandardFace* face = find_standard_face(name)) return std::make_shared<PdfFont>(standard_font(*face));
+  if (const StandardFace* face = find_standard_face(name))
+    return std::make_shared<PdfFont>(standard_font(*face));
   return std::make_shared<PdfFont>(PdfFont{.base_name = to_valid_utf8(name),
                                            .program = NoProgram{"the font is not embedded", {' '}},
                                            .has_unicode = true});

@@ -89,7 +89,8 @@ TEST(Fields, DoNotDependOnTheEncodingOfAStandardFont) {
     const std::string widget = "/Subtype /Widget /FT /Tx /Rect [0 0 100 20] /Q 2";
     const std::string font = fmt::format("/BaseFont /Times-Roman {}", font_entries);
     return record(PdfBuilder::one_page("", fmt::format("/Annots [<< {} /V {} >>]", widget, text))
-                      .catalog(fmt::format("/AcroForm << /DA (/F 10 Tf) /DR << /Font << /F << {} >> >> >> >>", font)))
+                      .catalog(fmt::format("/AcroForm << /DA (/F 10 Tf) /DR << /Font << /F << {} >> >> >> >>",
+                                           font)))
         .glyphs;
   };
   // StandardEncoding has a wider letter at the code of e acute, which is 4.44 wide here.
