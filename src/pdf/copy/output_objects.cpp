@@ -86,14 +86,19 @@ Status OutputObjects::store_uncharged(std::uint64_t number, const PdfObject& val
 }
 
 Result<PdfObject> OutputObjects::resolve(PdfObject value) const {
+  return TRY(locate(std::move(value))).value;
+}
+
+Result<OutputObjects::Located> OutputObjects::locate(PdfObject value) const {
+  std::uint64_t number = 0;
   for (int hops = 0; value.as_reference() != nullptr; ++hops) {
     if (hops == max_copy_depth) return fail("too many references in a row");
-    const std::uint64_t number = value.as_reference()->number;
+    number = value.as_reference()->number;
     if (number == 0 || number > texts_.size()) return fail("object {} is not in the copy", number);
     PdfLexer lexer(texts_[number - 1]);
     value = TRY(parse_object(lexer, budget_, HexForm::keep));
   }
-  return value;
+  return Located{std::move(value), number};
 }
 
 Result<OutputObjects::StoredDictionary> OutputObjects::read_dictionary(std::uint64_t number) const {
@@ -112,6 +117,14 @@ Status OutputObjects::set_entry(std::uint64_t number, std::string_view key, PdfO
 
 Status OutputObjects::replace_dictionary(std::uint64_t number, const PdfObject& dictionary) {
   return store_text(number, dictionary, TRY(read_dictionary(number)).rest);
+}
+
+Result<std::uint64_t> OutputObjects::append_variant(std::uint64_t number, const PdfObject& dictionary) {
+  const std::uint64_t variant = reserve();
+  const ByteView rest = TRY(read_dictionary(number)).rest;
+  TRY(reserve_pool_bytes(budget_.pool(), cost_per_text_byte * rest.size()));
+  TRY(store_text(variant, dictionary, rest));
+  return variant;
 }
 
 std::uint64_t OutputObjects::assembly_cost() const {

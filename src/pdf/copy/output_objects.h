@@ -43,9 +43,16 @@ class OutputObjects {
   // Follows references to a direct value. Fails at an object that has no text yet.
   Result<PdfObject> resolve(PdfObject value) const;
 
-  // Both fail unless the object is a dictionary. A stream keeps its data.
+  struct Located {
+    PdfObject value;
+    std::uint64_t number = 0;  // Of the object that holds the value; 0 if that was direct already.
+  };
+  Result<Located> locate(PdfObject value) const;
+
+  // These fail unless the object is a dictionary. A stream keeps its data.
   Status set_entry(std::uint64_t number, std::string_view key, PdfObject value);
   Status replace_dictionary(std::uint64_t number, const PdfObject& dictionary);
+  Result<std::uint64_t> append_variant(std::uint64_t number, const PdfObject& dictionary);
 
   // The working memory that writing the file takes.
   std::uint64_t assembly_cost() const;

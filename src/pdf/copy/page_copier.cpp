@@ -39,7 +39,7 @@ class CopyRun {
       TRY(copy_duplicate_page(copier_, page.id, TRY(prepare_page(page)), page.output_number,
                               form_ ? &*form_ : nullptr));
     }
-    TRY(move_annotations(output_, crop_placements_));
+    TRY(follow_cropped_content(output_, crop_placements_));
     return finish_copied_pdf();
   }
 

@@ -1,6 +1,7 @@
 #include "pdf/copy/page_crop.h"
 
 #include <set>
+#include <tuple>
 
 #include "base/number_text.h"
 #include "pdf/copy/object_copier.h"
@@ -56,6 +57,13 @@ std::optional<std::vector<Point>> read_points(const OutputObjects& output, const
   return points;
 }
 
+// The identity unless the value is an array of six finite numbers.
+Matrix read_matrix(const OutputObjects& output, const PdfObject& value) {
+  const std::vector<Point> rows = read_points(output, value).value_or(std::vector<Point>());
+  if (rows.size() != 3) return {};
+  return {rows[0].x, rows[0].y, rows[1].x, rows[1].y, rows[2].x, rows[2].y};
+}
+
 // Leaves a value that is no list of points as it is.
 void move_points(const OutputObjects& output, PdfObject& value, const Matrix& matrix) {
   const auto points = read_points(output, value);
@@ -97,26 +105,79 @@ Status move_annotation(const OutputObjects& output, PdfObject& annotation, const
   return {};
 }
 
-Status move_page_annotations(OutputObjects& output, std::uint64_t page_number, const CropPlacement& placement,
-                             std::set<std::uint64_t>& moved) {
-  const PdfObject page = TRY(output.resolve(reference_to(page_number)));
+// Tells whether the page's own dictionary was changed.
+Result<bool> move_annotations(OutputObjects& output, PdfObject& page, const CropPlacement& placement,
+                              std::set<std::uint64_t>& moved) {
   PdfObject annotations = TRY(output.resolve(page.get("Annots")));
-  if (annotations.as_array() == nullptr) return {};
+  if (annotations.as_array() == nullptr) return false;
   bool any_direct = false;
   for (PdfObject& element : *annotations.as_array()) {
-    if (element.as_dictionary() != nullptr) {
-      TRY(move_annotation(output, element, placement));
+    auto [annotation, number] = output.locate(element).value_or(OutputObjects::Located{});
+    if (annotation.as_dictionary() == nullptr || (number != 0 && !moved.insert(number).second)) continue;
+    TRY(move_annotation(output, annotation, placement));
+    if (number != 0) {
+      TRY(output.replace_dictionary(number, annotation));
+    } else {
+      element = std::move(annotation);
       any_direct = true;
-    } else if (const ObjectId* id = element.as_reference();
-               id != nullptr && moved.insert(id->number).second) {
-      PdfObject annotation = output.resolve(element).value_or(PdfObject());
-      if (annotation.as_dictionary() == nullptr) continue;
-      TRY(move_annotation(output, annotation, placement));
-      TRY(output.replace_dictionary(id->number, annotation));
     }
   }
-  return any_direct ? output.set_entry(page_number, "Annots", std::move(annotations)) : Status{};
+  if (any_direct) *page.find("Annots") = std::move(annotations);
+  return any_direct;
 }
+
+// A pattern is anchored to the page's default space, whatever "cm" says (ISO 32000-1, 8.7.3.1). Forms and
+// other pages may use the same objects, so each indirect one on the way to a pattern is left as it is, and
+// gets a variant for every placement. Each step tells whether it changed the value that it was given.
+class PatternMover {
+ public:
+  PatternMover(OutputObjects& output, const Matrix& placement) : output_(output), placement_(placement) {}
+
+  Result<bool> move_page(PdfObject& page) {
+    PdfObject* const resources = page.find("Resources");
+    return resources != nullptr && placement_ != Matrix{} &&
+           TRY(edit(*resources, &PatternMover::move_resources));
+  }
+
+ private:
+  using Step = Result<bool> (PatternMover::*)(PdfObject& dictionary);
+
+  Result<bool> edit(PdfObject& value, Step step) {
+    if (value.as_reference() == nullptr) return value.as_dictionary() != nullptr && TRY((this->*step)(value));
+    const auto [variant, is_new] = variants_.try_emplace(value.as_reference()->number);
+    if (is_new) {
+      auto [target, number] = output_.locate(value).value_or(OutputObjects::Located{});
+      if (TRY(edit(target, step))) variant->second = TRY(output_.append_variant(number, target));
+    }
+    if (variant->second) value = reference_to(*variant->second);
+    return variant->second.has_value();
+  }
+
+  Result<bool> move_resources(PdfObject& resources) {
+    PdfObject* const patterns = resources.find("Pattern");
+    return patterns != nullptr && TRY(edit(*patterns, &PatternMover::move_patterns));
+  }
+
+  Result<bool> move_patterns(PdfObject& patterns) {
+    bool changed = false;
+    for (DictEntry& entry : *patterns.as_dictionary())
+      changed |= TRY(edit(entry.value, &PatternMover::move_pattern));
+    return changed;
+  }
+
+  Result<bool> move_pattern(PdfObject& pattern) {
+    const Matrix m = concat_matrix(read_matrix(output_, pattern.get("Matrix")), placement_);
+    if (!m.is_finite()) return false;
+    Array numbers;
+    for (const double number : {m.a, m.b, m.c, m.d, m.e, m.f}) numbers.push_back(PdfObject::number(number));
+    dictionary_set(*pattern.as_dictionary(), "Matrix", std::move(numbers));
+    return true;
+  }
+
+  OutputObjects& output_;
+  Matrix placement_;
+  std::map<std::uint64_t, std::optional<std::uint64_t>> variants_;  // Nothing where none is needed.
+};
 
 }  // namespace
 
@@ -149,9 +210,17 @@ Result<CropPlacement> apply_crop_area(PdfDocument& document, OutputObjects& outp
   return placement;
 }
 
-Status move_annotations(OutputObjects& output, const std::map<std::uint64_t, CropPlacement>& pages) {
-  std::set<std::uint64_t> moved;
-  for (const auto& [number, placement] : pages) TRY(move_page_annotations(output, number, placement, moved));
+Status follow_cropped_content(OutputObjects& output, const std::map<std::uint64_t, CropPlacement>& pages) {
+  std::set<std::uint64_t> moved_annotations;
+  std::map<std::tuple<double, double, double>, PatternMover> movers;  // By scale and shift.
+  for (const auto& [number, placement] : pages) {
+    const Matrix& matrix = placement.matrix;
+    PatternMover& patterns = movers.try_emplace({matrix.a, matrix.e, matrix.f}, output, matrix).first->second;
+    PdfObject page = TRY(output.resolve(reference_to(number)));
+    bool changed = TRY(move_annotations(output, page, placement, moved_annotations));
+    changed |= TRY(patterns.move_page(page));
+    if (changed) TRY(output.replace_dictionary(number, page));
+  }
   return {};
 }
 

@@ -18,8 +18,9 @@ struct CropPlacement {
 Result<CropPlacement> apply_crop_area(PdfDocument& document, OutputObjects& output, FlatPage& page,
                                       const CropArea& area);
 
-// Makes the annotations of finished pages, given by their output numbers, follow the content, and hides those
-// that lie wholly outside the area. One that several pages share follows the first.
-Status move_annotations(OutputObjects& output, const std::map<std::uint64_t, CropPlacement>& pages);
+// Makes what is placed in the default space of finished pages, given by their output numbers, follow the
+// content: their patterns and their annotations. An annotation that lies wholly outside the area is hidden,
+// and one that several pages share follows the first.
+Status follow_cropped_content(OutputObjects& output, const std::map<std::uint64_t, CropPlacement>& pages);
 
 }  // namespace vexa::pdf

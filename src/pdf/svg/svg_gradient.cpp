@@ -13,7 +13,7 @@ constexpr int max_splits = 32;
 class StopWriter {
  public:
   StopWriter(SvgOutput& output, const Shading& shading)
-      : output_(output), shading_(shading), segment_cost_(6 * (function_cost(shading) + 4)) {}
+      : output_(output), shading_(shading), segment_cost_(6 * (shading_function_cost(shading) + 4)) {}
 
   Status write() {
     const std::set<double> offsets = TRY(first_offsets());
@@ -25,12 +25,6 @@ class StopWriter {
   }
 
  private:
-  static std::uint64_t function_cost(const Shading& shading) {
-    std::uint64_t cost = 0;
-    for (const PdfFunction& function : shading.functions) cost += function.evaluation_cost();
-    return cost;
-  }
-
   // An even grid, and wherever a function changes its piece.
   Result<std::set<double>> first_offsets() const {
     std::set<double> offsets;

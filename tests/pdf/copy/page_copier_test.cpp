@@ -192,11 +192,37 @@ TEST(PageCrop, CentresTheAreaAndShrinksOneThatIsTooLarge) {
   }
 }
 
+TEST(PageCrop, PatternsFollowTheContentOnPagesAndInForms) {
+  const auto source = [](std::string_view media_box) {
+    return pages_with({"/Contents 20 0 R /Resources 21 0 R", "/Resources 21 0 R"}, media_box)
+        .stream(20, "", "/Pattern cs /T scn 30 30 20 40 re f /S scn 50 30 20 20 re f /F Do")
+        .object(21,
+                "<< /XObject << /F 22 0 R >> /Pattern << /T 23 0 R /S << /PatternType 2 /Shading << "
+                "/ShadingType 2 /ColorSpace /DeviceGray /Coords [50 0 70 0] /Function << /FunctionType 2 "
+                "/Domain [0 1] /N 1 >> >> >> >> >>")
+        .stream(22, "/Subtype /Form /BBox [0 0 99 99] /Resources 21 0 R",
+                "/Pattern cs /T scn 50 50 20 20 re f")
+        .stream(
+            23,
+            "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 8 8] /XStep 8 /YStep 8 /Resources << >> "
+            "/Matrix [2 0 0 2 1 3]",
+            "0 0 4 4 re f");
+  };
+  const CopyRequest cropped{.options = {CropArea{20, 12}}};
+  const PdfBuilder whole = source("/MediaBox [0 0 100 100]");
+  EXPECT_TRUE(drawn_by_mutool(must(copy_file(whole.bytes(), cropped))) ==
+              drawn_by_mutool(source("/MediaBox [10 -6 110 94]").bytes()));
+
+  Copy copy(whole, cropped);
+  EXPECT_EQ(copy.at(4, {"Resources"}), copy.at(5, {"Resources"}));
+}
+
 TEST(PageCrop, AnnotationsFollowTheContentOnce) {
-  Copy copy(pages_with({"/Annots [20 0 R 20 0 R << /Rect [60 60 70 70] /F 4 >>]", "/Annots [20 0 R]"},
+  Copy copy(pages_with({"/Annots [20 0 R 20 0 R << /Rect [60 60 70 70] /F 4 >>]", "/Annots [22 0 R]"},
                        "/MediaBox [0 0 100 100]")
                 .object(20, "<< /Rect 21 0 R /InkList [[1 81 2 82]] /L [1 /x] >>")
-                .object(21, "[1 81 9 89]"),
+                .object(21, "[1 81 9 89]")
+                .object(22, "20 0 R"),
             {.options = {CropArea{0, 0, 20, 20}}});
   EXPECT_EQ(copy.at(4, {"Annots"}), "[ 8 0 R 8 0 R << /Rect [ 100 20 110 30 ] /F 6 >> ]");
   EXPECT_EQ(copy.at(8), "<< /Rect [ 41 41 49 49 ] /InkList [ [ 41 41 42 42 ] ] /L [ 1 /x ] >>");

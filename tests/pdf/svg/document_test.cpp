@@ -49,6 +49,22 @@ TEST(SvgDocument, FallsBackOnlyForTransparencyInANonIsolatedGroup) {
   }
 }
 
+TEST(SvgDocument, ReadsContentsThatReferToAnArray) {
+  const PdfBuilder file = page("", "", "/Contents 5 0 R")
+                              .object(5, "[6 0 R 7 0 R]")
+                              .stream(6, "", "1 2 3 4 re")
+                              .stream(7, "", "f");
+  EXPECT_THAT(svg(file), HasSubstr(R"(<path d="M1 2 L4 2 L4 6 L1 6 Z ")"));
+}
+
+TEST(SvgDocument, OneLongOperationCanBeStopped) {
+  int polls = 0;
+  const StopTest stop([&]() -> Status { return ++polls < 20 ? Status{} : fail("stopped"); });
+  // Were the stroke not stopped, the open clip would be the failure.
+  const PdfBuilder file = page("[0.01] 0 d 1 J 0 0 m 100 100 l S W");
+  EXPECT_EQ(error_of(svg_file(file, at_dpi(), {{.stop = stop}})), "stopped");
+}
+
 TEST(SvgDocument, BoundsWorkThatWritesNothing) {
   std::string content;
   for (int i = 0; i < 5000; ++i) content += "1 w ";
