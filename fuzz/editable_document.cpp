@@ -4,11 +4,11 @@
 #include "ocr/searchable/leftovers.h"
 #include "ocr/searchable/optimize/optimize_images.h"
 #include "ocr/searchable/page_geometry.h"
+#include "ocr/searchable/page_text.h"
 #include "ocr/searchable/pdfa/pdfa_metadata.h"
 #include "ocr/searchable/redo/strip_text.h"
 #include "page.h"
 #include "pdf/edit/load_document.h"
-#include "pdf/edit/page_text.h"
 #include "pdf/edit/write_document.h"
 
 namespace vexa::fuzz {
@@ -20,7 +20,7 @@ void fuzz_one(ByteView input, const StopTest& stop) {
   if (!loaded || loaded->pages.empty()) return;
   pdf::EditableDocument& document = *loaded;
   const pdf::ObjectId page = document.pages.front();
-  ignore(pdf::page_has_text(document, page, limits));
+  ignore(ocr::page_has_text(document, page, limits));
   ignore(ocr::page_media_box(document, page));
   ignore(ocr::estimate_page_dpi(document, page, limits));
 

@@ -138,7 +138,7 @@ test('by default pages look as before and keep their JPEG data, with resources s
       4: stream('/Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode', jpeg),
     },
     inherited: `/MediaBox [0 0 ${width} ${height}] /Resources 9 0 R`,
-    pages: [{ content: paintScan }, { content: `${paintScan} 4 0 0 4 0 0 cm /Photo Do` }],
+    pages: [{ content: paintScan }, { content: `${paintScan} 4 0 0 4 0 0 cm Q /Photo Do` }],
   }), '<< /XObject << /Scan 3 0 R /Photo 4 0 R >> >>');
 
   const { pdf } = await run(input);
@@ -179,11 +179,11 @@ const mixedPages = buildPdf({
     5: '<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (first) /Rect [0 0 0 0] >>',
     6: '<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (second) /Rect [0 0 0 0] >>',
   },
-  catalog: '/AcroForm << /Fields [5 0 R 6 0 R] >>',
+  catalog: '/AcroForm << /Fields [5 0 R 6 0 R] >> /StructTreeRoot << /K << /Type /OBJR /Obj 6 0 R >> >>',
   inherited: `/MediaBox [0 0 ${width} ${height}] /Resources << /XObject << /Scan 3 0 R >> /Font << /F 4 0 R >> >>`,
   pages: [
     { content: paintScan, entries: '/Annots [5 0 R]' },
-    { content: 'BT /F 12 Tf 9 20 Td (Typed) Tj ET', entries: '/Annots [6 0 R]' },
+    { content: 'BT /F 12 Tf 9 20 Td (Typed) Tj ET', entries: '/Annots [6 0 R] /Group << /S /Transparency >>' },
     { content: paintScan },
     { content: paintScan },
   ],
@@ -201,12 +201,13 @@ test('skipText and pages choose what is recognised, and the text notes the rest'
     { message: 'Page 4 already contains text; use --skip-text, --force-ocr or --redo-ocr' });
 });
 
-test('forceOcr takes away the fields and fonts of the pages that it replaces, and no others', async () => {
+test('forceOcr takes away the fields, fonts and structure of the pages that it replaces, and no others', async () => {
   const { pdf: partly } = await run(mixedPages, { forceOcr: true, pages: '1', outputType: 'pdf' });
   assert.equal(showObject(partly, 'Root/AcroForm/Fields/*/T'), '(second)');
+  assert.equal(showObject(partly, 'Root/StructTreeRoot/K/Obj/T'), '(second)');
   assert.deepEqual(pageWords(partly, 2), ['Typed']);
 
-  const { pdf: wholly } = await run(mixedPages, { forceOcr: true });
+  const { pdf: wholly } = await run(mixedPages, { forceOcr: true, outputType: 'pdfa-1' });
   assert.doesNotMatch(wholly.toString('latin1'), /AcroForm|Helvetica/);
 });
 

@@ -3,10 +3,10 @@
 #include "ocr/searchable/image_input.h"
 #include "ocr/searchable/output_assembly.h"
 #include "ocr/searchable/page_recognizer.h"
+#include "ocr/searchable/page_text.h"
 #include "ocr/searchable/redo/strip_text.h"
 #include "ocr/searchable/sidecar.h"
 #include "pdf/edit/load_document.h"
-#include "pdf/edit/page_text.h"
 #include "pdf/reader/document.h"
 
 namespace vexa::ocr {

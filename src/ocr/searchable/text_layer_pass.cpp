@@ -41,46 +41,71 @@ Result<std::string> add_font_resource(EditableDocument& document, ObjectId page,
   return name;
 }
 
-// The operators around a page's content after which the default graphics state is in force again.
-struct Enclosure {
-  std::string before = "q\n";
-  std::string after = "\nQ\n";
+// Follows the saving and restoring of the graphics state.
+struct StateNesting {
+  std::uint64_t depth = 0;
+
+  // False for a Q that has nothing to restore.
+  bool follow(const pdf::ContentOperation& operation) {
+    if (operation.name == "q") ++depth;
+    if (operation.name != "Q") return true;
+    if (depth == 0) return false;
+    --depth;
+    return true;
+  }
 };
 
-// Content may restore more states than it saved, and may leave some saved.
-Result<Enclosure> enclose_content(const EditableDocument& document, ObjectId page,
-                                  const pdf::EditLimits& limits) {
-  pdf::ContentAccess access = TRY(pdf::ContentAccess::open(document, limits));
-  const pdf::StreamData content = TRY(access.page_content(page));
-  Enclosure enclosure;
-  std::uint64_t depth = 0;
-  TRY(access.for_each_operation(content.view(), [&](const pdf::ContentOperation& operation) -> Status {
-    if (operation.name == "q") {
-      ++depth;
-    } else if (operation.name == "Q" && depth > 0) {
-      --depth;
-    } else if (operation.name == "Q") {
-      enclosure.before += "q\n";
-    }
-    return {};
+Result<Bytes> without_stray_restores(pdf::ContentAccess& access, ByteView content) {
+  Bytes kept;
+  StateNesting nesting;
+  TRY(access.for_each_operation(content, [&](const pdf::ContentOperation& operation) {
+    return nesting.follow(operation) ? pdf::write_operation(operation, kept) : Status();
   }));
-  for (; depth > 0; --depth) enclosure.after += "Q\n";
-  return enclosure;
+  return kept;
 }
 
-Status add_text_layer(EditableDocument& document, const OcrPageRecord& record, const TextLayerFont& font,
-                      const pdf::EditLimits& limits) {
+// A page's content, fit to stand between a q and as many Q as undo all that it does to the graphics state.
+struct EnclosableContent {
+  std::vector<ObjectId> streams;
+  std::uint64_t unrestored_saves = 0;
+  std::uint64_t copied_bytes = 0;
+};
+
+// Readers ignore a Q that has nothing to restore. After our q it would take effect, so it has to go.
+Result<EnclosableContent> make_enclosable(EditableDocument& document, ObjectId page,
+                                          const pdf::EditLimits& limits) {
+  pdf::ContentAccess access = TRY(pdf::ContentAccess::open(document, limits));
+  const pdf::StreamData content = TRY(access.page_content(page));
+  StateNesting nesting;
+  bool has_strays = false;
+  TRY(access.for_each_operation(content.view(), [&](const pdf::ContentOperation& operation) {
+    has_strays |= !nesting.follow(operation);
+    return Status();
+  }));
+  if (!has_strays) return EnclosableContent{TRY(document.page_content_ids(page)), nesting.depth};
+
+  pdf::ContentAccess second_pass = TRY(pdf::ContentAccess::open(document, limits));
+  Bytes copy = TRY(without_stray_restores(second_pass, content.view()));
+  const std::uint64_t size = copy.size();
+  return EnclosableContent{{document.add_stream({}, std::move(copy))}, nesting.depth, size};
+}
+
+// Returns how much memory went into copies of what the page may have shared with others.
+Result<std::uint64_t> add_text_layer(EditableDocument& document, const OcrPageRecord& record,
+                                     const TextLayerFont& font, const pdf::EditLimits& limits) {
   const PagePlacement placement{record.media_box, TRY(right_angle_rotation(document, record.page))};
   const std::string font_name = TRY(add_font_resource(document, record.page, font.font_id));
-  const Enclosure enclosure = TRY(enclose_content(document, record.page, limits));
-  Bytes layer = to_bytes(enclosure.after);
+  const EnclosableContent old = TRY(make_enclosable(document, record.page, limits));
+  Bytes layer = to_bytes("\nQ\n");
+  for (std::uint64_t i = 0; i < old.unrestored_saves; ++i) append(layer, "Q\n");
   append(layer, TRY(write_page_text_layer(font.characters, font_name, record.layout, placement)));
 
-  pdf::Array contents = {document.add_stream({}, to_bytes(enclosure.before))};
-  for (const ObjectId stream : TRY(document.page_content_ids(record.page))) contents.emplace_back(stream);
+  pdf::Array contents = {document.add_stream({}, to_bytes("q\n"))};
+  contents.insert(contents.end(), old.streams.begin(), old.streams.end());
   contents.emplace_back(document.add_stream({}, std::move(layer)));
   dictionary_set(*TRY(document.edit_dictionary(record.page)), "Contents", std::move(contents));
-  return {};
+  return old.copied_bytes +
+         object_memory_cost(*TRY(document.inherited_page_attribute(record.page, "Resources")));
 }
 
 }  // namespace
@@ -92,9 +117,7 @@ Status add_text_layers(EditableDocument& document, std::span<const OcrPageRecord
   std::uint64_t copied_bytes = 0;
   for (const OcrPageRecord& record : records) {
     TRY(limits.stop());
-    TRY(add_text_layer(document, record, font, limits));
-    // Resources that all pages shared are now there once for each of them.
-    copied_bytes += object_memory_cost(*TRY(document.inherited_page_attribute(record.page, "Resources")));
+    copied_bytes += TRY(add_text_layer(document, record, font, limits));
     if (copied_bytes > saturating_mul(limits.working_bytes, 4)) return fail(pdf::pdf_output_exceeded);
   }
   return {};

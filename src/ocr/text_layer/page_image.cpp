@@ -64,6 +64,7 @@ Result<ReplacedPage> replace_page_with_image(pdf::EditableDocument& document, pd
   dictionary_set(entries, "Rotate", PdfObject::integer(0));
   dictionary_remove(entries, "Annots");
   dictionary_remove(entries, "AA");
+  dictionary_remove(entries, "Group");  // The raster is already blended, and PDF/A-1 would refuse the page.
   dictionary_set(entries, "Resources", xobject_resources("OCRPage", image));
   dictionary_set(entries, "Contents", content);
   return ReplacedPage{box, image};

@@ -18,7 +18,7 @@ struct ReplacedPage {
 };
 
 // Makes `raster`, the upright picture of `media_box`, all that the page shows. The page loses its rotation,
-// annotations and actions; what its CropBox hid stays hidden.
+// annotations, actions and transparency group; what its CropBox hid stays hidden.
 Result<ReplacedPage> replace_page_with_image(pdf::EditableDocument& document, pdf::ObjectId page,
                                              const ImageView& raster, const Rect& media_box);
 

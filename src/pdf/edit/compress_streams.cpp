@@ -27,7 +27,7 @@ Status compress_stream(EditableDocument& document, ObjectId id) {
 
 Status compress_unfiltered_streams(EditableDocument& document, const StopTest& stop) {
   for (const auto& [id, object] : document.objects()) {
-    if (!object.stream) continue;
+    if (!object.stream || object.value.get("Type").is_name("Metadata")) continue;
     TRY(stop());
     TRY(compress_stream(document, id));
   }

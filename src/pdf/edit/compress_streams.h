@@ -9,7 +9,7 @@ namespace vexa::pdf {
 // `unfiltered_length`. Any other object is left as it is.
 Status compress_stream(EditableDocument& document, ObjectId id);
 
-// The same for every object of the document.
+// The same for every object of the document but XMP packets, which PDF/A-1 wants readable as they stand.
 Status compress_unfiltered_streams(EditableDocument& document, const StopTest& stop);
 
 }  // namespace vexa::pdf

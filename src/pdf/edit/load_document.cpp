@@ -8,11 +8,13 @@ namespace vexa::pdf {
 namespace {
 
 // In proportion to the file: object streams hold a few values for each byte, and finding the end of a stream
-// may take a few scans.
+// may take a few scans. However small the working budget, a file may be all plain values of ordinary length.
 ReaderContext reader_context(std::uint64_t file_size, const EditLimits& limits) {
   constexpr std::uint64_t steps_for_any_file = 2'000'000;
   constexpr std::uint64_t bytes_for_any_file = 64 << 20;
-  return {.limits = {.parser_steps = std::min(steps_for_any_file + 8 * file_size, limits.parser_steps()),
+  constexpr std::uint64_t bytes_per_plain_value = 4;
+  const std::uint64_t most_steps = std::max(limits.parser_steps(), file_size / bytes_per_plain_value);
+  return {.limits = {.parser_steps = std::min(steps_for_any_file + 8 * file_size, most_steps),
                      .decoded_bytes =
                          bytes_for_any_file + std::min(64 * file_size, limits.working_bytes) + 4 * file_size,
                      .stop = limits.stop},

@@ -15,6 +15,7 @@ TEST(CompressStreams, OnlyUnfilteredStreamsThatShrinkAreChanged) {
   EditableDocument document;
   const ObjectId plain = document.add_stream(entries("<< /DecodeParms << /Predictor 12 >> >>"), long_run);
   const ObjectId filtered = document.add_stream(entries("<< /Filter /ASCIIHexDecode >>"), long_run);
+  const ObjectId packet = document.add_stream(entries("<< /Type /Metadata >>"), long_run);
   const ObjectId brief = document.add_stream({}, Bytes(25, 'a'));
   ASSERT_OK(compress_unfiltered_streams(document, {}));
 
@@ -23,6 +24,7 @@ TEST(CompressStreams, OnlyUnfilteredStreamsThatShrinkAreChanged) {
   EXPECT_EQ(compressed.unfiltered_length, 1000U);
   EXPECT_EQ(must(must(ContentAccess::open(document, {})).decode(compressed)).take(), long_run);
   EXPECT_EQ(document.objects().at(filtered).stream->size(), 1000U);
+  EXPECT_EQ(document.objects().at(packet).stream->size(), 1000U);
   EXPECT_EQ(document.objects().at(brief).stream->size(), 25U);
 }
 

@@ -2,6 +2,7 @@
 #include "ocr/searchable/leftovers.h"
 #include "ocr/searchable/page_geometry.h"
 #include "ocr/searchable/page_orientation.h"
+#include "ocr/searchable/page_text.h"
 #include "ocr/searchable/sidecar.h"
 #include "ocr/searchable/text_layer_pass.h"
 #include "pdf/edit/content_access.h"
@@ -99,6 +100,32 @@ TEST(PageOrientation, RastersAndPagesTurnClockwise) {
   EXPECT_EQ(loaded[3].get("Rotate"), parse_value("90"));
 }
 
+TEST(PageText, IsFoundInFormsWhenInvisibleAndByWhatItsCodesMean) {
+  const std::pair<const char*, bool> cases[] = {
+      {"BT ( ) Tj [() 5 <0020>] TJ ET", false},
+      {"BT 3 Tr (a) ' )", true},
+      {"/Loop Do /Missing Do", false},
+      {"/Outer Do", true},
+      {"/Wide 9 Tf q /Missing 9 Tf Q [<0003> <00040003>] TJ", false},
+      {"/Wide 9 Tf <00030020> Tj", true},
+      {"/Wide 9 Tf <0005> Tj", true},
+      {"q /Wide 9 Tf Q <0003> Tj", true}};
+  for (const auto& [content, expected] : cases) {
+    const Loaded loaded(
+        PdfBuilder::one_page(
+            content,
+            "/Resources << /XObject << /Loop 5 0 R /Outer 6 0 R /Text 7 0 R >> "
+            "/Font << /Wide << /Subtype /Type0 /Encoding /Identity-H /ToUnicode 8 0 R >> >> >>")
+            .stream(5, "/Subtype /Form", "/Loop Do /Loop Do")
+            .stream(6, "/Subtype /Form", "/Text Do")
+            .stream(7, "/Subtype /Form", "BT [(x)] TJ ET")
+            .stream(8, "",
+                    "begincmap 1 begincodespacerange <0000> <FFFF> endcodespacerange "
+                    "3 beginbfchar <0003> <0020> <0004> <00A0> <0020> <003D> endbfchar endcmap"));
+    EXPECT_EQ(must(page_has_text(loaded.document, page, {})), expected) << content;
+  }
+}
+
 TEST(Sidecar, JoinsPagesAndNotesUnderOneLimit) {
   const auto write = [](std::uint64_t limit, std::uint64_t layout_bytes) -> Result<std::string> {
     Sidecar sidecar(limit);
@@ -125,7 +152,7 @@ TEST(TextLayerPass, BalancesTheContentAndLeavesSharedResourcesAlone) {
   ASSERT_OK(add_empty_layer(loaded));
   const pdf::StreamData content =
       must(must(pdf::ContentAccess::open(loaded.document, {})).page_content(page));
-  EXPECT_EQ(as_text(content.view()), "q\nq\n\nq Q Q q (Q) Tj q\n\nQ\nQ\nQ\nq\nBT\n3 Tr\nET\nQ\n");
+  EXPECT_EQ(as_text(content.view()), "q\n\nq\nQ\nq\n(Q) Tj\nq\n\nQ\nQ\nQ\nq\nBT\n3 Tr\nET\nQ\n");
   EXPECT_NE(loaded[3].get("Resources").get("Font").get("VexaOCR2").as_reference(), nullptr);
   EXPECT_EQ(loaded[6], parse_value(fonts));
 }

@@ -2,8 +2,8 @@
 
 #include "base/text.h"
 #include "edited_pdf.h"
+#include "ocr/searchable/page_text.h"
 #include "pdf/edit/content_access.h"
-#include "pdf/edit/page_text.h"
 
 namespace vexa::ocr {
 namespace {
@@ -96,8 +96,8 @@ TEST(StripText, RenderCopyLosesTheTextOfChosenPagesOnly) {
           .object(6, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>"));
   const EditedPdf copy(
       must(make_text_free_render_copy(original.document, std::span(original.document.pages).last(1), {})));
-  EXPECT_TRUE(must(pdf::page_has_text(copy.document, copy.document.pages[0], {})));
-  EXPECT_FALSE(must(pdf::page_has_text(copy.document, copy.document.pages[1], {})));
+  EXPECT_TRUE(must(page_has_text(copy.document, copy.document.pages[0], {})));
+  EXPECT_FALSE(must(page_has_text(copy.document, copy.document.pages[1], {})));
 }
 
 PdfBuilder nested_forms(int levels, std::string_view content) {

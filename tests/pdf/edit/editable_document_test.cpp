@@ -1,7 +1,6 @@
 #include "pdf/edit/classic_file.h"
 #include "pdf/edit/content_access.h"
 #include "pdf/edit/load_document.h"
-#include "pdf/edit/page_text.h"
 #include "pdf/edit/write_document.h"
 #include "support/host.h"
 #include "support/pdf_builder.h"
@@ -55,6 +54,13 @@ TEST(EditableDocument, RefusesWhatItCannotKeepWhole) {
             "a page is not an indirect object");
 }
 
+TEST(EditableDocument, LoadsAFileOfSmallValuesThatFillsTheWorkingBudget) {
+  std::string values = "[";
+  for (int i = 0; i < 2'100'000; ++i) values += "1234 ";
+  const Bytes source = PdfBuilder::one_page("", "/Many 5 0 R").object(5, values + "]").bytes();
+  EXPECT_OK(load_editable_document(source, {.working_bytes = source.size()}));
+}
+
 TEST(EditableDocument, InheritsPageAttributesAlongParents) {
   const Bytes source = PdfBuilder::one_page("", "/MediaBox null").bytes();
   EditableDocument document = must(load_editable_document(source));
@@ -83,22 +89,6 @@ TEST(ContentAccess, JoinsDecodesAndRewritesContent) {
   EXPECT_THAT(error_of(access.for_each_operation(as_bytes(")"), copy)), StartsWith("couldn't parse input: "));
   EXPECT_EQ(error_of(must(ContentAccess::open(document, {.working_bytes = 20})).page_content(page)),
             content_limit_exceeded);
-}
-
-TEST(PageText, IsFoundInFormsAndWhenInvisible) {
-  const std::pair<const char*, bool> cases[] = {{"BT ( ) Tj [() 5 <0020>] TJ ET", false},
-                                                {"BT 3 Tr (a) ' )", true},
-                                                {"/Loop Do /Missing Do", false},
-                                                {"/Outer Do", true}};
-  for (const auto& [content, expected] : cases) {
-    const Bytes source =
-        PdfBuilder::one_page(content, "/Resources << /XObject << /Loop 5 0 R /Outer 6 0 R /Text 7 0 R >> >>")
-            .stream(5, "/Subtype /Form", "/Loop Do /Loop Do")
-            .stream(6, "/Subtype /Form", "/Text Do")
-            .stream(7, "/Subtype /Form", "BT [(x)] TJ ET")
-            .bytes();
-    EXPECT_EQ(must(page_has_text(must(load_editable_document(source)), page, {})), expected) << content;
-  }
 }
 
 }  // namespace

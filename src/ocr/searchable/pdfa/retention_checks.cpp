@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "pdf/edit/content_access.h"
 #include "pdf/edit/object_type.h"
+#include "pdf/reader/text_string.h"
 
 namespace vexa::ocr {
 namespace {
@@ -16,6 +17,38 @@ constexpr std::string_view forbidden_keys[] = {"AA",  "OpenAction",   "JavaScrip
                                                "EF",  "OCProperties", "AcroForm",   "Alternates",
                                                "OPI", "PS",           "XFA"};
 constexpr std::string_view forbidden_name = "PDF/A retained color space or compression requires --force-ocr";
+
+void unescape_names(PdfObject& value);
+
+void unescape_names(pdf::Dictionary& dictionary) {
+  for (pdf::DictEntry& entry : dictionary) {
+    entry.key = pdf::decode_name(entry.key);
+    unescape_names(entry.value);
+  }
+}
+
+// /Java#53cript is /JavaScript (ISO 32000-1, 7.3.5). The result is for comparing, and cannot be written.
+void unescape_names(PdfObject& value) {
+  if (pdf::Array* array = value.as_array()) {
+    for (PdfObject& element : *array) unescape_names(element);
+  } else if (pdf::Dictionary* dictionary = value.as_dictionary()) {
+    unescape_names(*dictionary);
+  } else if (const auto name = value.as_name()) {
+    value = PdfObject::name(pdf::decode_name(*name));
+  }
+}
+
+Result<pdf::EditableDocument> with_unescaped_names(const pdf::EditableDocument& document,
+                                                   const StopTest& stop) {
+  pdf::EditableDocument copy;
+  copy.pages = document.pages;
+  for (auto [id, object] : document.objects()) {
+    TRY(stop());
+    unescape_names(object.value);
+    copy.set_object(id, std::move(object));
+  }
+  return copy;
+}
 
 // Whether the value is one of the names, or an array that holds one.
 bool mentions(const PdfObject& value, std::initializer_list<std::string_view> names) {
@@ -31,7 +64,9 @@ bool uses_cmyk(const pdf::ContentOperation& operation) {
          operation.operands.front().is_name("DeviceCMYK");
 }
 
-Status check_operation(const pdf::ContentOperation& operation) {
+Status check_operation(pdf::ContentOperation& operation) {
+  for (PdfObject& operand : operation.operands) unescape_names(operand);
+  if (operation.image) unescape_names(operation.image->dictionary);
   if (uses_cmyk(operation)) return fail("PDF/A CMYK page content requires --force-ocr");
   if (operation.image && mentions(operation.image->get("Filter", "F"), {"LZWDecode", "LZW"})) {
     return fail(forbidden_name);
@@ -173,7 +208,8 @@ class RetentionCheck {
 
 Status check_pdfa_retention(const pdf::EditableDocument& document, PdfaPart part,
                             const pdf::EditLimits& limits) {
-  return RetentionCheck(document, part, limits).check_document();
+  const pdf::EditableDocument unescaped = TRY(with_unescaped_names(document, limits.stop));
+  return RetentionCheck(unescaped, part, limits).check_document();
 }
 
 }  // namespace vexa::ocr
