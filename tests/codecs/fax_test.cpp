@@ -93,6 +93,13 @@ TEST(FaxEncoder, WritesWhatLibtiffWrites) {
             Bytes{0x70});  // Spare bits do not count.
 }
 
+TEST(FaxDecoder, EndlessFillCanBeStopped) {
+  Bytes data(1 << 20);
+  append(data, from_hex("01 70"));
+  EXPECT_EQ(must(ccitt_fax_decode(data, {}, 2, 1, 1)), Bytes{0});
+  EXPECT_EQ(error_of(ccitt_fax_decode(data, {}, 2, 1, 1, always_stop())), "stopped");
+}
+
 TEST(FaxDecoder, AlignsRowsAndRefusesDamage) {
   struct Case {
     std::string_view hex;

@@ -226,6 +226,41 @@ TEST(Jbig2, TextAtEveryCornerTransposedOrNot) {
   EXPECT_EQ(must(decode(ByteView(all).subspan(globals.size()), 1 << 22, globals)), must(decode(all)));
 }
 
+TEST(Jbig2, EveryFormOfSegmentHeader) {
+  const Bytes plain = text_page(0).bytes;
+  const Bytes globals = with_symbols().bytes;
+  const ByteView length_and_data = ByteView(plain).subspan(globals.size() + 8);
+  const auto with_header = [&](std::string_view hex) {
+    Bytes data = from_hex(hex);
+    append(data, length_and_data);
+    return decode(data, 1 << 22, globals);
+  };
+  // Number, flags, count and retention, referred segments, page. References to the page add no symbols.
+  for (const char* header :
+       {"00000100 06 20 01 01", "00000101 06 20 0001 01", "00010000 06 20 0001 01",
+        "00010001 06 20 00000001 01", "00000002 46 9F 00000001 00000001",
+        "00000002 06 E0000007 FF 00000000000001 01", "00000002 06 E0000008 FFFF 0000000000000001 01"}) {
+    EXPECT_TRUE(with_header(header) == must(decode(plain))) << header;
+  }
+  EXPECT_EQ(error_of(with_header("00000002 06 A0 0000000001 01")), "invalid JBIG2 segment header");
+}
+
+TEST(Jbig2, SymbolIdLengthsComeInRuns) {
+  const auto first_id = [](std::string_view runs, std::size_t symbol_count) -> Result<std::int32_t> {
+    // The run codes 2, 32, 33 and 34 are 00, 01, 10 and 11.
+    const Bytes data =
+        from_bits(fmt::format("0000 0000 0010 {} 0010 0010 0010 {}", std::string(29 * 4, '0'), runs));
+    BitReader bits(data);
+    jbig2::Jbig2Budget budget(1 << 20, {});
+    return TRY(jbig2::decode_symbol_id_table(bits, symbol_count, budget)).decode_value(bits, budget);
+  };
+  const std::string runs = "10 001  11 0000001  00  01 00 |";  // 4 and 12 without a code, then 1 and 3 with.
+  EXPECT_EQ(must(first_id(runs + "00", 20)), 16);
+  EXPECT_EQ(must(first_id(runs + "11", 20)), 19);
+  EXPECT_EQ(error_of(first_id(runs + "00", 19)), "invalid JBIG2 Huffman table");
+  EXPECT_EQ(error_of(first_id("01 00 | 00", 3)), "invalid JBIG2 Huffman table");
+}
+
 TEST(Jbig2, RefinedAndAggregateSymbols) {
   for (const int form : {0, 1}) expect_as_mutool_reads(refined_page(form));
 }

@@ -3,6 +3,7 @@
 
 #include "codecs/jpeg/decoder.h"
 #include "codecs/jpeg/encoder.h"
+#include "codecs/jpeg/encoder_tables.h"
 #include "codecs/jpeg/extent.h"
 #include "codecs/jpeg/markers.h"
 #include "codecs/jpeg/reconstruction.h"
@@ -41,6 +42,16 @@ TEST(JpegDecoder, EqualsLibjpegForEverySamplingSizeAndProcess) {
       }
     }
   }
+}
+
+TEST(JpegDecoder, EqualsLibjpegWhenASequentialFrameHasSeveralScans) {
+  const jpeg_scan_info scans[] = {{1, {0}, 0, 63, 0, 0}, {2, {1, 2}, 0, 63, 0, 0}};
+  const Bytes file = write_by_libjpeg(sample_picture(37, 21), [&](jpeg_compress_struct& jpeg) {
+    jpeg.scan_info = scans;
+    jpeg.num_scans = std::size(scans);
+    jpeg.restart_interval = 2;
+  });
+  EXPECT_TRUE(decoded(file) == read_by_libjpeg(file));
 }
 
 TEST(JpegDecoder, EqualsLibjpegInEveryColourSpace) {
@@ -192,6 +203,23 @@ TEST(JpegEncoder, LibjpegReadsEveryModeAsThePictureOverWhite) {
     EXPECT_EQ(sizes.size(), 4U);
   }
   EXPECT_EQ(error_of(encode_jpeg({{65'536, 1, {}}})), "JPEG dimensions exceed 16-bit frame fields");
+}
+
+TEST(JpegEncoder, FoldsOverlongCodesAndLeavesTheCodeOfAllOnesFree) {
+  constexpr std::size_t used = 40;
+  jpeg::SymbolCounts uses{};
+  for (std::size_t symbol = 0; symbol < used; ++symbol) uses[symbol] = std::uint64_t{1} << symbol;
+  const jpeg::HuffmanSpec table = jpeg::optimized_table(uses);
+  std::size_t codes = 0;
+  std::size_t space = 0;
+  for (const std::uint8_t count : table.counts) {
+    codes += count;
+    space = 2 * space + count;
+  }
+  EXPECT_EQ(codes, used);
+  EXPECT_EQ(space, 0xFFFFU);
+  ASSERT_EQ(table.symbols.size(), used);
+  EXPECT_TRUE(std::ranges::is_sorted(table.symbols, std::greater{}));
 }
 
 TEST(JpegEncoder, WritesTheHeadersAndTablesThatLibjpegDoes) {

@@ -64,6 +64,9 @@ TEST(PnmWriter, WritesHeadersAndSamples) {
   EXPECT_EQ(written(ImageFormat::pbm, 7), "output byte limit exceeded");
   EXPECT_FALSE(encode_png_or_pnm({0, 1, pixels}, {}));
   EXPECT_FALSE(encode_png_or_pnm({2, 2, pixels}, {}));
+  EXPECT_EQ(error_of(encode_png_or_pnm(sample_picture(300, 300).view(), {ImageFormat::pgm}, unlimited,
+                                       always_stop())),
+            "stopped");
 }
 
 TEST(PngFilter, UndoesEachFilterAgainstAFullShortOrMissingRow) {

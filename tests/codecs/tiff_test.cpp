@@ -1,5 +1,6 @@
 #include <bit>
 
+#include "codecs/fax/encoder.h"
 #include "codecs/fixtures.h"
 #include "codecs/libtiff.h"
 #include "codecs/lzw.h"
@@ -69,6 +70,17 @@ TEST(TiffWriter, ConvertsPixelsToSamples) {
   EXPECT_EQ(strip_of({200, 1, Bytes(800, 9)}, {TiffColor::gray, {}, TiffCompression::packbits}),
             from_hex("81 09 B9 09"));
   EXPECT_EQ(must(encode_tiff({3, 2, Bytes(24)}, {TiffColor::gray})).size(), 192U);
+}
+
+TEST(TiffWriter, ItAndItsCodersCanBeStopped) {
+  const Picture picture = sample_picture(300, 300);
+  for (const TiffCompression compression : {TiffCompression::none, TiffCompression::jpeg}) {
+    EXPECT_EQ(error_of(encode_tiff(picture.view(), {.compression = compression}, unlimited, always_stop())),
+              "stopped");
+  }
+  EXPECT_EQ(error_of(encode_tiff_lzw(picture.pixels, always_stop())), "stopped");
+  EXPECT_EQ(error_of(ccitt_encode(picture.pixels, 800, FaxEncoding::group4, unlimited, always_stop())),
+            "stopped");
 }
 
 struct LzwOutcome {

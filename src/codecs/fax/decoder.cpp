@@ -69,9 +69,10 @@ inline void paint_run(std::uint8_t* row, std::uint64_t start, std::uint64_t end,
 }
 
 // Consumes eleven or more zeros and a one, or else nothing.
-Result<bool> skip_end_of_line(BitReader& bits) {
+Result<bool> skip_end_of_line(BitReader& bits, StopPacer& pacer) {
   BitReader ahead = bits;
   while (ahead.peek(32) == 0) {
+    TRY(pacer.advance());
     if (!ahead.skip(32)) return fail(truncated);
   }
   if (!ahead.skip(std::countl_zero(ahead.peek(32)) + 1)) return fail(truncated);
@@ -114,7 +115,7 @@ class Decoder {
       case FaxCoding::group4: return true;
       case FaxCoding::group3_1d:
       case FaxCoding::group3_2d:
-        if (!TRY(skip_end_of_line(bits_))) return fail("missing fax end-of-line code");
+        if (!TRY(skip_end_of_line(bits_, pacer_))) return fail("missing fax end-of-line code");
         return parameters_.coding == FaxCoding::group3_2d ? read_tag() : false;
       case FaxCoding::k_selected: break;
     }
@@ -132,10 +133,10 @@ class Decoder {
   // where there are no such codes, fill and the start of a row could pass for one.
   Result<bool> skip_optional_end_of_line() {
     if (parameters_.encoded_byte_align) {
-      if (expects_end_of_line_ && TRY(skip_end_of_line(bits_))) return true;
+      if (expects_end_of_line_ && TRY(skip_end_of_line(bits_, pacer_))) return true;
       bits_.align_to_byte();
     }
-    return skip_end_of_line(bits_);
+    return skip_end_of_line(bits_, pacer_);
   }
 
   Result<bool> read_tag() { return TRY(required(bits_.read(1), truncated)) == 0; }
