@@ -20,8 +20,6 @@ Result<std::unique_ptr<ImageFile>> open_image(ByteView bytes) {
   return fail("the image format {} is not supported", guess.name);
 }
 
-Result<ImageSize> read_image_dimensions(ByteView bytes) { return TRY(open_image(bytes))->size(); }
-
 Result<Image> decode_image(ByteView bytes, const DecodeLimits& limits) {
   return TRY(open_image(bytes))->decode(limits);
 }

@@ -46,8 +46,7 @@ class ImageFile {
 
 Result<std::unique_ptr<ImageFile>> open_image(ByteView bytes);
 
-// Shorthands for the first page.
-Result<ImageSize> read_image_dimensions(ByteView bytes);
+// Shorthand for the first page.
 Result<Image> decode_image(ByteView bytes, const DecodeLimits& limits = {});
 
 // From PNG pHYs, JPEG JFIF, TIFF tags or a BMP header. Fails with "Invalid input image: " and a description.

@@ -172,6 +172,38 @@ TEST(Recognition, SurvivesPagesThatTheEngineCannotHold) {
   }
 }
 
+TEST(Recognition, SkipsALineThatScalingWouldMakeEndless) {
+  EngineRequest request = english();
+  request.psm = psm_raw_line;
+  request.limits.timeout_ms = 10'000;
+  Image dashes = Image::blank({32000, 1}, PixelLayout::gray);
+  for (std::size_t x = 0; x < dashes.pixels.size(); x += 3) dashes.pixels[x] = 255;
+  EXPECT_EQ(must(recognize({dashes.view()}, request)).text, "");
+}
+
+TEST(Recognition, RefusesJbigTiffWhoseOwnHeaderAsksForExabytes) {
+  const Bytes jbig = {0,    0, 1, 0, 0xEE, 0, 0, 0, 0xEE, 0,    0,    0,
+                      0xEE, 0, 0, 0, 0,    0, 0, 0, 0x55, 0x55, 0xFF, 2};
+  Bytes file = {'I', 'I', 42, 0, 32, 0, 0, 0};
+  file.insert(file.end(), jbig.begin(), jbig.end());
+  const std::pair<std::uint16_t, std::uint32_t> tags[] = {{TIFFTAG_IMAGEWIDTH, 8},
+                                                          {TIFFTAG_IMAGELENGTH, 8},
+                                                          {TIFFTAG_COMPRESSION, COMPRESSION_JBIG},
+                                                          {TIFFTAG_PHOTOMETRIC, 0},
+                                                          {TIFFTAG_FILLORDER, FILLORDER_LSB2MSB},
+                                                          {TIFFTAG_STRIPOFFSETS, 8},
+                                                          {TIFFTAG_STRIPBYTECOUNTS, 24}};
+  append_le<std::uint16_t>(file, std::size(tags));
+  for (const auto& [tag, value] : tags) {
+    append_le<std::uint16_t>(file, tag);
+    append_le<std::uint16_t>(file, TIFF_LONG);
+    append_le<std::uint32_t>(file, 1);
+    append_le<std::uint32_t>(file, value);
+  }
+  append_le<std::uint32_t>(file, 0);
+  EXPECT_EQ(error_of(recognize({file})), "Invalid OCR image: JBIG compression in TIFF is not supported");
+}
+
 TEST(Orientation, IsReportedAloneOrUsedForRecognition) {
   const Image upside_down = paragraph_page(180);
   const RecognitionOutput output =

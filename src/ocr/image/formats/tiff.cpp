@@ -46,6 +46,10 @@ class TiffFile final : public ImageFile {
   }
 
   Result<Image> decode(const DecodeLimits& limits) override {
+    // That codec takes its size from its own header, heeds no limit, and aborts when it cannot allocate.
+    if (source_.field<std::uint16_t>(TIFFTAG_COMPRESSION) == COMPRESSION_JBIG) {
+      return fail("JBIG compression in TIFF is not supported");
+    }
     source_.set_stop_test(limits.stop);
     const std::optional<TiffSamples> samples = TRY(TiffSamples::describe(source_));
     const Blocks blocks = read_blocks();
