@@ -2,6 +2,7 @@
 'use strict';
 
 const { bombNames, runBomb } = require('../tests/js/support/bombs');
+const { report } = require('./support/page');
 
 const timeoutMs = 2000;
 
@@ -25,7 +26,7 @@ async function main() {
     ['a cancel', 250, [{ pdfOptions: forced, cancelAfterMs: 300 }, { pdfOptions: redone, cancelAfterMs: 900 }]],
   ]) {
     const { delayMs, name } = await worstDelay(tasks);
-    console.log(JSON.stringify({ work: `longest delay after ${event} (${name})`, against: `${allowedMs} ms`, ratio: delayMs / allowedMs, atMost: 1 }));
+    report(`longest delay after ${event} (${name})`, `${allowedMs} ms`, delayMs / allowedMs, 1);
   }
 }
 

@@ -1,5 +1,6 @@
 // Runs every program of build/bench and every bench/*.bench.js, one at a time, and prints one table.
-// Each of them prints its rows as lines of JSON: see support/ratio.h. Arguments choose benchmarks by name.
+// Each of them prints its rows as lines of JSON: see support/ratio.h. Arguments choose benchmarks by name;
+// one that ends in .png is a 300-dpi page for the JavaScript benchmarks to use in place of their own.
 'use strict';
 
 const { spawnSync } = require('node:child_process');
@@ -26,7 +27,7 @@ function run(file) {
 
 function printTable(rows) {
   const lines = [
-    ['Work', 'Against', 'Time ratio', 'At most', ''],
+    ['Work', 'Against', 'Ratio', 'At most', ''],
     ...rows.map(({ work, against, ratio, atMost }) =>
       [work, against, ratio.toFixed(2), atMost.toFixed(2), ratio <= atMost ? 'ok' : 'MISSED']),
   ];
@@ -34,7 +35,10 @@ function printTable(rows) {
   for (const line of lines) console.log(line.map((cell, column) => cell.padEnd(widths[column])).join('  ').trimEnd());
 }
 
-const names = process.argv.slice(2);
+const page = process.argv.slice(2).find((argument) => argument.endsWith('.png'));
+if (page) process.env.VEXA_BENCH_PAGE = path.resolve(process.env.INIT_CWD ?? '', page);
+
+const names = process.argv.slice(2).filter((argument) => argument !== page);
 const benchmarks = [
   ...filesOf(path.join(__dirname, '..', 'build', 'bench')).filter(isProgram),
   ...filesOf(__dirname).filter((file) => file.endsWith('.bench.js')),

@@ -1,48 +1,65 @@
-// What the searchable-PDF pipeline adds to recognition on a 300-dpi Letter scan, and how its memory grows.
-// Each measurement runs in a process of its own, whose peak memory is then its own too.
+// What the searchable-PDF pipeline adds to recognition on a 300-dpi Letter scan, and how its time and memory grow.
+// Each measurement runs in a process of its own, whose processor time and peak memory are then its own too.
 'use strict';
 
-const { execFileSync } = require('node:child_process');
-const { readFileSync } = require('node:fs');
+const { execFile } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { promisify } = require('node:util');
 const { Cancellation, recognize, recognizePdf } = require('..');
-const { drawPage } = require('../tests/js/support/pages');
-const { scanOf, scannedPdf } = require('../tests/js/support/pdf-files');
+const { scannedPdf } = require('../tests/js/support/pdf-files');
+const { renderPage } = require('../tests/js/support/pdf-readers');
+const { benchmarkPage, dpi, report } = require('./support/page');
 
-const dpi = 300;
-const manyPages = 20;
 const allowedGrowth = 100e6;
-const limits = { timeoutMs: 3600_000, maxOutputBytes: 2 ** 30 };
+const limits = { timeoutMs: 3600_000, maxInputBytes: 2 ** 30, maxOutputBytes: 2 ** 30 };
 
-async function measure({ images, pdfOptions }) {
-  const input = readFileSync(0);
+async function measure({ file, calls = [], pdfOptions }) {
+  const input = fs.readFileSync(file);
   let outputBytes = 0;
   const start = process.cpuUsage();
   if (pdfOptions) outputBytes = (await recognizePdf(input, { limits }, pdfOptions, new Cancellation())).pdf.length;
-  for (let count = 0; count < images; count++) await recognize(input, { dpi, limits }, new Cancellation());
+  for (const options of calls) await recognize(input, { dpi, limits, ...options }, new Cancellation());
   const { user, system } = process.cpuUsage(start);
-  const peakBytes = 1024 * Number(/VmHWM:\s*(\d+)/.exec(readFileSync('/proc/self/status', 'utf8'))[1]);
-  console.log(JSON.stringify({ time: user + system, peakBytes, outputBytes }));
+  const peakBytes = 1024 * Number(/VmHWM:\s*(\d+)/.exec(fs.readFileSync('/proc/self/status', 'utf8'))[1]);
+  console.log(JSON.stringify({ time: user + system, peakBytes, inputBytes: input.length, outputBytes }));
 }
 
-const measured = (input, task) => JSON.parse(execFileSync(process.execPath, [__filename, JSON.stringify(task)], { input }));
-const report = (work, against, ratio, atMost) => console.log(JSON.stringify({ work, against, ratio, atMost }));
+async function compare(folder) {
+  const saved = (name, bytes) => (fs.writeFileSync(path.join(folder, name), bytes), path.join(folder, name));
+  const measured = async (task) => JSON.parse((await promisify(execFile)(process.execPath, [__filename, JSON.stringify(task)])).stdout);
+  const picture = saved('page.png', benchmarkPage());
+  const scan = renderPage(fs.readFileSync(picture), { dpi: 96, extension: 'png' });
+  const engineTime = async (calls, rounds) => (await measured({ file: picture, calls: Array(rounds).fill(calls).flat() })).time / rounds;
+  async function document(pages, pdfOptions = {}) {
+    const result = await measured({ file: saved(`${pages}.pdf`, scannedPdf(Array(pages).fill(scan), dpi)), pdfOptions });
+    return { ...result, pageTime: result.time / pages };
+  }
 
-function compare() {
-  const lines = Array.from({ length: 64 }, (_, line) => `On day ${line} the ferry left the northern harbour with ` +
-    `${37 * line} passengers, four crates of oranges and the morning post, and returned before dark.`);
-  const letter = { width: 2550, fontSize: 40 };
-  const scan = scanOf(lines, letter);
-  const [short, long] = [2, manyPages].map((pages) => scannedPdf(Array(pages).fill(scan), dpi));
-
-  const images = 5;
-  const imageTime = measured(drawPage(lines, letter), { images }).time / images;
+  const longest = document(100); // It takes as long as all the rest, and runs beside them.
+  const imageTime = await engineTime([{}], 5);
+  const two = await document(2);
   for (const [name, pdfOptions, atMost] of [['recognizePdf', {}, 1.15], ['forceOcr', { forceOcr: true }, 1.4]]) {
-    const [few, many] = [short, long].map((input) => measured(input, { pdfOptions }));
-    report(`${name}, one page of ${manyPages}`, 'recognize', many.time / manyPages / imageTime, atMost);
-    report(`${name}, peak memory for ${manyPages} pages`, '2 pages, the output and 100 MB',
+    const few = pdfOptions.forceOcr ? await document(2, pdfOptions) : two;
+    const many = await document(20, pdfOptions);
+    report(`${name}, one page of 20`, 'recognize', many.pageTime / imageTime, atMost);
+    report(`${name}, peak memory for 20 pages`, '2 pages, the output and 100 MB',
       many.peakBytes / (few.peakBytes + many.outputBytes + allowedGrowth), 1);
   }
+  report('rotatePages, deskew and clean', 'their engine calls',
+    (await document(5, { rotatePages: true, deskew: true, clean: true })).pageTime /
+    await engineTime([{ language: 'osd', psm: 0 }, { psm: 2 }, {}], 3), 1.4);
+
+  const [ten, hundred] = [await document(10), await longest];
+  const ownBytes = ({ peakBytes, inputBytes, outputBytes }) => peakBytes - inputBytes - outputBytes;
+  report('one page of 100', 'one page of 10', hundred.pageTime / ten.pageTime, 1.1);
+  report('peak memory for 100 pages, less input and output', '2 pages and 100 MB', ownBytes(hundred) / (ownBytes(two) + allowedGrowth), 1);
 }
 
-if (process.argv[2]) measure(JSON.parse(process.argv[2]));
-else compare();
+if (process.argv[2]) {
+  measure(JSON.parse(process.argv[2]));
+} else {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vexa-bench-'));
+  compare(folder).finally(() => fs.rmSync(folder, { recursive: true }));
+}

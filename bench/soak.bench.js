@@ -9,6 +9,7 @@ const { readdirSync } = require('node:fs');
 const { Cancellation, recognize, recognizePdf } = require('..');
 const { drawPage } = require('../tests/js/support/pages');
 const { scanOf, scannedPdf } = require('../tests/js/support/pdf-files');
+const { report } = require('./support/page');
 
 const calls = Number(process.argv[2] ?? 2000);
 const lines = ['Harbour lights'];
@@ -59,7 +60,7 @@ async function main() {
   await soak(7 * tenth, expected);
   const late = await soak(tenth, expected);
   assert.deepEqual(['fd', 'task'].map(countOf), held);
-  console.log(JSON.stringify({ work: `memory after ${calls} mixed calls`, against: `after ${tenth}`, ratio: late / early, atMost: 1.1 }));
+  report(`memory after ${calls} mixed calls`, `after ${tenth}`, late / early, 1.1);
 }
 
 main();
