@@ -33,9 +33,10 @@ Status PdfBudget::reserve(std::uint64_t bytes) {
 }
 
 Status PdfBudget::charge_decoded(std::uint64_t bytes) {
+  Status polled = poll(bytes);  // The work has been done, whether or not its result may be kept.
   if (bytes > decoded_allowance_) return refuse_decoded();
   decoded_allowance_ -= bytes;
-  return poll(bytes);
+  return polled;
 }
 
 Failure PdfBudget::refuse_decoded() {

@@ -92,13 +92,11 @@ Status Removal::advance() {
   if (item.entry && failed_with(outcome, "ENOTEMPTY:") && item.removed_before_last_pass != removed_) {
     return start_emptying_pass(item);
   }
-  if (outcome) {
-    ++removed_;
-  } else if (item.may_be_missing && failed_with(outcome, "ENOENT:")) {
+  if (!outcome) {
+    if (!item.may_be_missing || !failed_with(outcome, "ENOENT:")) return outcome;
     TRY(begin_operation(context_));
-  } else {
-    return outcome;
   }
+  ++removed_;  // What somebody else removed is progress too.
   Status forgotten = item.lookups.forget_lookups();
   stack_.pop_back();
   return forgotten;

@@ -82,6 +82,15 @@ TEST(Budget, RemembersRefusalsAndReportsThemInOrder) {
   EXPECT_EQ(error_of(budget.check_limits()), "PDF working-memory byte limit exceeded");
 }
 
+TEST(Budget, RefusedWorkCountsTowardsTheNextStopTest) {
+  bool stopped = false;
+  PdfBudget budget({.decoded_bytes = 10, .stop = stop_when(stopped)});
+  EXPECT_OK(budget.poll());
+  stopped = true;
+  EXPECT_FALSE(budget.charge_decoded(1 << 20));
+  EXPECT_EQ(error_of(budget.poll()), "stopped");
+}
+
 TEST(Object, EditsTheEntryThatLookupsRead) {
   PdfObject object = parse_value("<< /Length 5 /A 1 /A 2 /Length 7 >>");
   dictionary_set(*object.as_dictionary(), "A", PdfObject::integer(3));
