@@ -1,7 +1,6 @@
 // The resource dictionary of a page, a form or a Type 3 font (ISO 32000-1, 7.8.3).
 #pragma once
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "pdf/fonts/font.h"
 #include "pdf/fonts/font_cache.h"
 #include "pdf/reader/object.h"
+#include "pdf/reader/text_string.h"
 
 namespace vexa::pdf {
 
@@ -37,7 +37,7 @@ class FontResource {
 
 // By name, without its "/".
 template <typename Value>
-using ResourceMap = std::map<std::string, Value, std::less<>>;
+using ResourceMap = std::map<std::string, Value, NameOrder>;
 
 // Values are as the dictionary has them: references are not resolved.
 struct PageResources {

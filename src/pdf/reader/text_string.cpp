@@ -5,6 +5,21 @@
 #include "pdf/reader/code_pages.h"
 
 namespace vexa::pdf {
+namespace {
+
+// Removes one byte, or the three of an escape, from a name that is not empty.
+char take_name_byte(std::string_view& name) {
+  const char first = name.front();
+  name.remove_prefix(1);
+  if (first != '#' || name.size() < 2) return first;
+  const std::optional<std::uint8_t> high = hex_digit_value(name[0]);
+  const std::optional<std::uint8_t> low = hex_digit_value(name[1]);
+  if (!high || !low) return first;
+  name.remove_prefix(2);
+  return static_cast<char>(*high << 4 | *low);
+}
+
+}  // namespace
 
 std::string decode_text_string(ByteView bytes) {
   if (std::optional<std::string> text = decode_marked_utf16(bytes)) return std::move(*text);
@@ -31,19 +46,17 @@ PdfObject encode_text_string(std::string_view text) {
 
 std::string decode_name(std::string_view name) {
   std::string bytes;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '#' && i + 2 < name.size()) {
-      const std::optional<std::uint8_t> high = hex_digit_value(name[i + 1]);
-      const std::optional<std::uint8_t> low = hex_digit_value(name[i + 2]);
-      if (high && low) {
-        bytes.push_back(static_cast<char>(*high << 4 | *low));
-        i += 2;
-        continue;
-      }
-    }
-    bytes.push_back(name[i]);
-  }
+  while (!name.empty()) bytes.push_back(take_name_byte(name));
   return to_valid_utf8(bytes);
+}
+
+bool NameOrder::operator()(std::string_view left, std::string_view right) const {
+  while (!left.empty() && !right.empty()) {
+    const char left_byte = take_name_byte(left);
+    const char right_byte = take_name_byte(right);
+    if (left_byte != right_byte) return left_byte < right_byte;
+  }
+  return !right.empty();
 }
 
 }  // namespace vexa::pdf

@@ -21,4 +21,10 @@ PdfObject encode_text_string(std::string_view text);
 // Undoes the "#" escapes and reads the result as UTF-8.
 std::string decode_name(std::string_view name);
 
+// Orders names by the bytes that they stand for, so that /Scan and /Sc#61n are one key.
+struct NameOrder {
+  using is_transparent = void;
+  bool operator()(std::string_view left, std::string_view right) const;
+};
+
 }  // namespace vexa::pdf

@@ -26,6 +26,16 @@ TEST(PageResources, KeepsEntriesAndSharesEachFontObject) {
   EXPECT_FALSE(load_resources_and_fonts(document, parse_value("<< /ExtGState null >>"), cache));
 }
 
+TEST(PageResources, FindsANameHoweverItIsEscaped) {
+  auto document = PdfBuilder().open();
+  FontCache cache;
+  const PdfObject value = parse_value("<< /Shading << /Scan 1 /#41#e9 2 /A#E8 3 /Sc 4 >> >>");
+  const PageResources resources = must(load_resources_and_fonts(document, value, cache));
+  EXPECT_EQ(resources.shadings.at("Sc#61n"), parse_value("1"));
+  EXPECT_EQ(resources.shadings.at("A#E9"), parse_value("2"));
+  EXPECT_FALSE(resources.shadings.contains("Sc#6"));
+}
+
 TEST(StandardFonts, HaveThePublishedWidths) {
   const std::pair<std::string_view, std::vector<double>> rows[] = {
       {"Helv", {556, 278, 556, 667, 556, 556, 278, 500}},
