@@ -1,5 +1,6 @@
 #include "pdf/reader/writer.h"
 
+#include "base/large_buffer.h"
 #include "base/number_text.h"
 
 namespace vexa::pdf {
@@ -50,6 +51,10 @@ Status write_object(const PdfObject& object, Bytes& output, int depth) {
 }
 
 void write_literal_string(ByteView bytes, Bytes& output) {
+  // Growing step by step would copy a very long string many times, and nothing can stop this call.
+  if (const std::size_t needed = output.size() + bytes.size(); needed > output.capacity()) {
+    reserve_large(output, 2 * needed);
+  }
   output.push_back('(');
   for (const std::uint8_t byte : bytes) {
     switch (byte) {
