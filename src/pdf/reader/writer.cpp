@@ -1,5 +1,8 @@
 #include "pdf/reader/writer.h"
 
+#include <algorithm>
+#include <array>
+
 #include "base/large_buffer.h"
 #include "base/number_text.h"
 
@@ -7,6 +10,16 @@ namespace vexa::pdf {
 namespace {
 
 constexpr int max_depth = 128;
+
+// For each byte of a literal string, what follows the backslash; 0 for one that stands for itself.
+constexpr std::array<std::uint8_t, 256> escapes = [] {
+  std::array<std::uint8_t, 256> table{};
+  table['\t'] = 't';
+  table['\n'] = 'n';
+  table['\r'] = 'r';
+  for (const std::uint8_t byte : {'(', ')', '\\'}) table[byte] = byte;
+  return table;
+}();
 
 Status write_array(const Array& array, Bytes& output, int depth) {
   append(output, "[ ");
@@ -56,16 +69,13 @@ void write_literal_string(ByteView bytes, Bytes& output) {
     reserve_large(output, 2 * needed);
   }
   output.push_back('(');
-  for (const std::uint8_t byte : bytes) {
-    switch (byte) {
-      case '\t': append(output, "\\t"); break;
-      case '\n': append(output, "\\n"); break;
-      case '\r': append(output, "\\r"); break;
-      case '(':
-      case ')':
-      case '\\': output.push_back('\\'); [[fallthrough]];
-      default: output.push_back(byte);
-    }
+  while (true) {
+    const auto special = std::ranges::find_if(bytes, [](std::uint8_t byte) { return escapes[byte] != 0; });
+    output.insert(output.end(), bytes.begin(), special);
+    if (special == bytes.end()) break;
+    output.push_back('\\');
+    output.push_back(escapes[*special]);
+    bytes = ByteView(special + 1, bytes.end());
   }
   output.push_back(')');
 }

@@ -21,8 +21,8 @@ function imageObject({ width, height, pixels }, entries = '') {
 const scanOf = (lines, options) => renderPage(drawPage(lines, options), { dpi: 96, extension: 'png' });
 
 /**
- * A file of `pages`, each `{ content, entries }`. `objects` maps numbers from 3 to 99 to their text, and
- * `inherited` are entries of the page tree's root.
+ * A file of `pages`, each `{ content, entries }`. `objects` maps numbers to their text; each page takes two, from
+ * 100 on. `inherited` are entries of the page tree's root.
  */
 function buildPdf({ pages, objects = {}, inherited = '', catalog = '', trailer = '' }) {
   const numberOf = (index) => 100 + 2 * index;
@@ -43,7 +43,7 @@ function buildPdf({ pages, objects = {}, inherited = '', catalog = '', trailer =
     table += `${number} 1\n${String(file.length).padStart(10, '0')} 00000 n \n`;
     file += `${number} 0 obj\n${text}\nendobj\n`;
   }
-  const end = `trailer\n<< /Size ${numberOf(pages.length)} /Root 1 0 R ${trailer} >>\nstartxref\n${file.length}\n%%EOF\n`;
+  const end = `trailer\n<< /Size ${Number(Object.keys(all).at(-1)) + 1} /Root 1 0 R ${trailer} >>\nstartxref\n${file.length}\n%%EOF\n`;
   return Buffer.from(file + table + end, 'latin1');
 }
 
@@ -52,13 +52,14 @@ const sizeOf = ({ width, height }, dpi) => [(width * 72) / dpi, (height * 72) / 
 
 /** A file with one page for each scan. */
 function scannedPdf(scans, dpi) {
+  const firstImage = 100 + 2 * scans.length;
   return buildPdf({
-    objects: Object.fromEntries(scans.map((scan, index) => [3 + index, imageObject(scan)])),
+    objects: Object.fromEntries(scans.map((scan, index) => [firstImage + index, imageObject(scan)])),
     pages: scans.map((scan, index) => {
       const [width, height] = sizeOf(scan, dpi);
       return {
         content: `${width} 0 0 ${height} 0 0 cm /Scan Do`,
-        entries: `/MediaBox [0 0 ${width} ${height}] /Resources << /XObject << /Scan ${3 + index} 0 R >> >>`,
+        entries: `/MediaBox [0 0 ${width} ${height}] /Resources << /XObject << /Scan ${firstImage + index} 0 R >> >>`,
       };
     }),
   });
