@@ -58,10 +58,11 @@ std::uint8_t take_escape(std::string_view& text) {
   }
 }
 
-Bytes unescape_literal(std::string_view text) {
+Result<Bytes> unescape_literal(std::string_view text, PdfBudget& budget) {
   Bytes bytes;
   bytes.reserve(text.size());
   while (!text.empty()) {
+    TRY(budget.poll());
     if (take_line_end(text)) {
       bytes.push_back('\n');
       continue;
@@ -78,11 +79,12 @@ Bytes unescape_literal(std::string_view text) {
 }
 
 // `text` holds nothing but digits and white space.
-Bytes decode_hex_digits(ByteView text) {
+Result<Bytes> decode_hex_digits(ByteView text, PdfBudget& budget) {
   Bytes bytes;
   bytes.reserve((text.size() + 1) / 2);
   bool high = true;
   for (const std::uint8_t c : text) {
+    TRY(budget.poll());
     const std::optional<std::uint8_t> digit = hex_digit_value(static_cast<char>(c));
     if (!digit) continue;
     if (high) {
@@ -154,7 +156,8 @@ class Parser {
     lexer_.advance(end.value_or(text.size()) + 1);
     if (!end) return fail("unterminated PDF string");
     TRY(budget_.reserve(*end));
-    return PdfString{unescape_literal(text.substr(0, *end))};
+    Bytes bytes = TRY(unescape_literal(text.substr(0, *end), budget_));
+    return PdfString{std::move(bytes)};
   }
 
   Result<PdfObject> hex_string() {
@@ -166,7 +169,8 @@ class Parser {
     lexer_.advance(digits.size() + 1);
     if (end == rest.end() || *end != '>') return fail("invalid hexadecimal PDF string");
     TRY(budget_.reserve((digits.size() + 1) / 2));
-    return PdfString{decode_hex_digits(digits), hex_form_ == HexForm::keep};
+    Bytes bytes = TRY(decode_hex_digits(digits, budget_));
+    return PdfString{std::move(bytes), hex_form_ == HexForm::keep};
   }
 
   Result<PdfObject> token_or_reference() {
