@@ -16,7 +16,7 @@ constexpr std::clock_t grace = 5 * CLOCKS_PER_SEC;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::clock_t start = std::clock();
   vexa::fuzz::fuzz_one({data, size}, vexa::StopTest([start]() -> vexa::Status {
-                         if (std::clock() - start > deadline) return vexa::fail("deadline");
+                         if (std::clock() - start > deadline) return vexa::fail(vexa::fuzz::stop_message);
                          return {};
                        }));
   if (std::clock() - start > deadline + grace) {

@@ -1,11 +1,17 @@
 // What the fuzz targets share. Each defines `fuzz_one`; a failure that it is told of is no finding.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "base/bytes.h"
 #include "base/stop_test.h"
 #include "pdf/reader/document.h"
 
 namespace vexa::fuzz {
+
+// The failure of the stop test.
+inline constexpr std::string_view stop_message = "deadline";
 
 // Far below the defaults, so that inputs reach them.
 inline constexpr std::uint64_t byte_limit = 4 << 20;
@@ -30,5 +36,15 @@ inline std::uint8_t take_byte(ByteView& input) {
 
 template <typename T>
 void ignore(const Result<T>&) {}
+
+// For targets that check a property of what they decode: a broken one is a finding.
+inline void expect(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "Broken: %s\n", what);
+  std::abort();
+}
+
+// Whether a failure is only the stop test's.
+inline bool stopped(const Error& error) { return error.message == stop_message; }
 
 }  // namespace vexa::fuzz

@@ -1,9 +1,6 @@
 // A byte of options, then data that our encoders write and our decoders must give back unchanged: zlib, TIFF
 // LZW and the four fax codings.
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "codecs/checksums.h"
 #include "codecs/deflate.h"
 #include "codecs/fax/decoder.h"
@@ -15,19 +12,13 @@
 namespace vexa::fuzz {
 namespace {
 
-void expect(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "Round trip broken: %s\n", what);
-  std::abort();
-}
-
 void check_zlib(ByteView input, const StopTest& stop) {
   const Result<Bytes> stream = codecs::zlib_compress(input, stop);
   if (!stream) return;
   expect(stream->size() >= 6 && (*stream)[0] == 0x78 && (*stream)[1] == 0x9C, "zlib header");
   const ByteView body = ByteView(*stream).subspan(2);
   const Result<codecs::Inflated> inflated = codecs::inflate_raw(body, input.size(), stop);
-  if (!inflated && inflated.error().message == "deadline") return;
+  if (!inflated && stopped(inflated.error())) return;
   expect(inflated && std::ranges::equal(inflated->bytes, input), "deflate");
   expect(inflated->consumed + 4 == body.size(), "deflate length");
   expect(load_be<std::uint32_t>(&body[inflated->consumed]) == codecs::adler32_update(input), "Adler-32");
@@ -62,7 +53,7 @@ void check_fax(ByteView input, std::uint64_t columns, const StopTest& stop) {
     if (!coded) continue;
     const Result<Bytes> decoded =
         codecs::ccitt_fax_decode(*coded, parameters, columns, rows.size(), byte_limit, stop);
-    if (!decoded && decoded.error().message == "deadline") return;
+    if (!decoded && stopped(decoded.error())) return;
     expect(decoded && *decoded == rows, "fax");
   }
 }
