@@ -38,7 +38,7 @@ constexpr double luma(double red, double green, double blue) {
 // The luma, with halves rounded up.
 constexpr std::uint8_t gray_value(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   const double exact = luma(red, green, blue);
-  const auto whole = static_cast<int>(exact);
+  const int whole = saturating_cast<int>(exact);
   return static_cast<std::uint8_t>(exact - whole >= 0.5 ? whole + 1 : whole);
 }
 

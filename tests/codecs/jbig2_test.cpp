@@ -281,7 +281,8 @@ TEST(Jbig2, EveryLineOfTheStandardTextTables) {
     bits += delta_t.write(20) + first_s.write(5 - first_s.sum) + "0";
     for (int i = 0; i < rounds; ++i) bits += delta_s.write_from_line(i) + "0";
     bits += delta_s.write(-delta_s.sum) + "11" + end_of_strip;
-    bits = symbol_id_table + delta_t.write(delta_t.sum - 20) + bits;
+    bits.insert(0, delta_t.write(delta_t.sum - 20));
+    bits.insert(0, symbol_id_table);
     const std::string fields =
         fmt::format("0011 {:04X} {:08X}", choice % 2 | choice << 2 | choice << 4, 2 * rounds + 2);
     expect_as_mutool_reads(with_huffman_symbols().region(6, {1}, fields, from_bits(bits)));
