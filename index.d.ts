@@ -54,8 +54,8 @@ export interface OcrOptions {
   /** Engine mode: 0 legacy, 1 neural, 2 both, 3 what the model offers. Default: 1. */
   oem?: number;
   /**
-   * Engine settings. Each entry holds lines of a name, white space and a value; "#" starts a comment line.
-   * Any other name than these is refused. Default: none.
+   * Engine settings. Each entry holds lines of a name, white space and a value of at most 1024 bytes without
+   * control characters; "#" starts a comment line. Any other name than these is refused. Default: none.
    *
    * - With any text: `tessedit_char_whitelist`, `tessedit_char_blacklist`, `tessedit_char_unblacklist`.
    * - With 0 or 1: `load_system_dawg`, `load_freq_dawg`, `load_punc_dawg`, `load_number_dawg`,
@@ -63,9 +63,12 @@ export interface OcrOptions {
    *   `textonly_pdf`, and the settings that select an {@link ArtifactExtension}.
    */
   config?: readonly string[];
-  /** Extra dictionary words, one to a line. With `config` and `userPatterns`, at most 65536 bytes. */
+  /**
+   * Extra dictionary words, one to a line of at most 1024 bytes, with no control characters but tabs and line
+   * ends. With `config` and `userPatterns`, at most 65536 bytes.
+   */
   userWords?: string;
-  /** Extra dictionary patterns, such as `\d\d-\A\A`, one to a line. */
+  /** Extra dictionary patterns, such as `\d\d-\A\A`, in lines as those of `userWords`. */
   userPatterns?: string;
   /** The resolution of every image. Default: what the file declares, else the engine's estimate. */
   dpi?: number;

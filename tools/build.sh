@@ -22,3 +22,7 @@ case $goal in
   module | package) cmake --build build --target vexa_node ;;
   *) cmake --build build ;;
 esac
+# An installed package keeps the module alone: the objects of its build are some hundred megabytes.
+if [[ $goal == package ]]; then
+  find build -mindepth 1 -maxdepth 1 ! -name vexa_ocr.node -exec rm -rf {} +
+fi

@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace vexa {
+
+// A turn in whole degrees as one from 0 to 359, the way a page's /Rotate is read.
+constexpr int reduce_degrees(std::int64_t degrees) { return static_cast<int>((degrees % 360 + 360) % 360); }
 
 struct Point {
   double x = 0;

@@ -26,12 +26,11 @@ std::optional<std::int32_t> declared_dpi(const ImageFile& file) {
 }  // namespace
 
 Status check_input_bytes(std::span<const ImageInput> inputs, const OcrLimits& limits) {
-  std::uint64_t total = 0;
+  std::vector<ByteView> files;
   for (const ImageInput& input : inputs) {
-    if (const auto* file = std::get_if<ByteView>(&input)) total += file->size();
+    if (const auto* file = std::get_if<ByteView>(&input)) files.push_back(*file);
   }
-  if (total > limits.max_input_bytes) return fail(input_limit_exceeded);
-  return {};
+  return check_input_bytes(files, limits);
 }
 
 PageLoader::PageLoader(std::span<const ImageInput> inputs, const EngineRequest& request, StopTest stop)

@@ -80,14 +80,9 @@ Status validate_models(const EngineRequest& request) {
 
 }  // namespace
 
-const NamedModel* EngineRequest::find_sublanguage(std::string_view name) const {
-  const auto found = std::ranges::find(sublanguages, name, &NamedModel::name);
-  return found == sublanguages.end() ? nullptr : &*found;
-}
-
 ByteView EngineRequest::orientation_model() const {
-  const NamedModel* supplied = find_sublanguage(orientation_language);
-  return supplied ? supplied->bytes : builtin_orientation_model();
+  const auto supplied = std::ranges::find(sublanguages, orientation_language, &NamedModel::name);
+  return supplied == sublanguages.end() ? builtin_orientation_model() : supplied->bytes;
 }
 
 Status validate_ocr_request(const EngineRequest& request) {

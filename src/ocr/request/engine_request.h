@@ -34,8 +34,6 @@ struct EngineRequest {
   std::uint32_t psm = psm_automatic;
   std::uint32_t oem = oem_lstm;
 
-  const NamedModel* find_sublanguage(std::string_view name) const;
-
   // The sublanguage "osd" when there is one, else the built-in model.
   ByteView orientation_model() const;
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
+
+#include "base/bytes.h"
+#include "base/result.h"
 
 namespace vexa::ocr {
 
@@ -18,5 +22,13 @@ inline constexpr std::string_view input_limit_exceeded = "OCR input byte limit e
 inline constexpr std::string_view model_limit_exceeded = "OCR model byte limit exceeded";
 inline constexpr std::string_view pixel_limit_exceeded = "OCR pixel limit exceeded";
 inline constexpr std::string_view output_limit_exceeded = "OCR output byte limit exceeded";
+
+// Fails when the files together are larger than `max_input_bytes`.
+inline Status check_input_bytes(std::span<const ByteView> files, const OcrLimits& limits) {
+  std::uint64_t total = 0;
+  for (const ByteView file : files) total += file.size();
+  if (total > limits.max_input_bytes) return fail(input_limit_exceeded);
+  return {};
+}
 
 }  // namespace vexa::ocr

@@ -7,13 +7,6 @@
 namespace vexa::ocr {
 namespace {
 
-Status check_input_size(std::span<const ByteView> inputs, const OcrLimits& limits) {
-  std::uint64_t total = 0;
-  for (const ByteView input : inputs) total += input.size();
-  if (total > limits.max_input_bytes) return fail(input_limit_exceeded);
-  return {};
-}
-
 Status check_model_size(const OcrOptions& options, std::string_view language) {
   std::uint64_t total = options.model.value_or(builtin_model_for(language)).size();
   for (const auto& [name, bytes] : options.sublanguages) total += bytes.size();
@@ -31,9 +24,9 @@ Result<OcrRequest> prepare_ocr_request(std::span<const ByteView> inputs, OcrOpti
   if (!options.model && !is_one_of(first_language(language), {english_language, orientation_language})) {
     return fail("Additional languages require model bytes");
   }
-  TRY(check_input_size(inputs.first(1), options.limits));
+  TRY(check_input_bytes(inputs.first(1), options.limits));
   TRY(check_model_size(options, language));
-  TRY(check_input_size(inputs, options.limits));
+  TRY(check_input_bytes(inputs, options.limits));
 
   OcrRequest request{
       .language = std::move(language),

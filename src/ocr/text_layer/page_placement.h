@@ -1,6 +1,7 @@
 // How the upright picture of a page lies in the page's own coordinates.
 #pragma once
 
+#include "base/geometry.h"
 #include "base/units.h"
 #include "pdf/edit/editable_document.h"
 
@@ -13,9 +14,6 @@ struct PagePlacement {
   // From points measured from the lower left corner of the picture, to the page.
   Matrix picture_to_page() const;
 };
-
-// From 0 to 359.
-constexpr int reduce_degrees(std::int64_t degrees) { return static_cast<int>((degrees % 360 + 360) % 360); }
 
 // The page's /Rotate as the renderer reads it, from 0 to 359; 0 when it is no number.
 Result<int> page_rotation(const pdf::EditableDocument& document, pdf::ObjectId page);

@@ -80,15 +80,6 @@ Bytes cid_to_gid_map(const codecs::TrueTypeFont& font, const CharacterMap& chara
   return glyphs;
 }
 
-ObjectId add_font_program(pdf::EditableDocument& document) {
-  const ByteView program = text_layer_font_program();
-  const PdfObject length = PdfObject::integer(std::ssize(program));
-  const ObjectId id = document.add_object({});
-  document.set_object(id,
-                      {Dictionary{{"Length1", length}, {"Length", length}}, pdf::RawStream::borrow(program)});
-  return id;
-}
-
 Dictionary font_descriptor(ObjectId program) {
   constexpr int nonsymbolic = 32;
   const auto integer = PdfObject::integer;
@@ -127,14 +118,24 @@ Dictionary type0_font(ObjectId descendant, ObjectId to_unicode) {
 
 }  // namespace
 
-Result<TextLayerFont> build_text_layer_font(pdf::EditableDocument& document, std::string_view text) {
+ObjectId add_text_layer_font_program(pdf::EditableDocument& document) {
+  const ByteView program = text_layer_font_program();
+  const PdfObject length = PdfObject::integer(std::ssize(program));
+  const ObjectId id = document.add_object({});
+  document.set_object(id,
+                      {Dictionary{{"Length1", length}, {"Length", length}}, pdf::RawStream::borrow(program)});
+  return id;
+}
+
+Result<TextLayerFont> build_text_layer_font(pdf::EditableDocument& document, std::string_view text,
+                                            std::optional<ObjectId> program) {
   const codecs::TrueTypeFont font = TRY(codecs::parse_truetype_with_cmap(text_layer_font_program()));
   CharacterMap characters = TRY(map_characters(font, text));
 
-  const ObjectId program = add_font_program(document);
+  if (!program) program = add_text_layer_font_program(document);
   const ObjectId to_unicode = document.add_stream({}, to_unicode_cmap(characters));
   const ObjectId glyph_map = document.add_stream({}, cid_to_gid_map(font, characters));
-  const ObjectId descriptor = document.add_object(font_descriptor(program));
+  const ObjectId descriptor = document.add_object(font_descriptor(*program));
   const ObjectId descendant = document.add_object(cid_font(characters, descriptor, glyph_map));
   return TextLayerFont{document.add_object(type0_font(descendant, to_unicode)), std::move(characters)};
 }

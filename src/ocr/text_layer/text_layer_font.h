@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "pdf/edit/editable_document.h"
@@ -20,8 +21,13 @@ struct TextLayerFont {
   CharacterMap characters;  // Numbered from 1 by code point.
 };
 
-// Adds a font for the characters of `text` and the space, with the whole of DejaVu Sans as its program. A
-// character that has no glyph there is still extracted correctly. A failure leaves the document as it was.
-Result<TextLayerFont> build_text_layer_font(pdf::EditableDocument& document, std::string_view text);
+// Adds the program of every text-layer font: the whole of DejaVu Sans.
+pdf::ObjectId add_text_layer_font_program(pdf::EditableDocument& document);
+
+// Adds a font for the characters of `text` and the space. Its program is `program`, which
+// add_text_layer_font_program has added, or else a new one. A character that has no glyph there is still
+// extracted correctly. A failure leaves the document as it was.
+Result<TextLayerFont> build_text_layer_font(pdf::EditableDocument& document, std::string_view text,
+                                            std::optional<pdf::ObjectId> program = std::nullopt);
 
 }  // namespace vexa::ocr

@@ -24,7 +24,9 @@ Status TextOnlyPdf::add_text_layer(pdf::ObjectId page, const Rect& box, std::str
                                    const WordLayout& layout) {
   const std::string font_name = "OCR";
   pdf::EditableDocument& document = file_.document();
-  const TextLayerFont font = TRY(build_text_layer_font(document, text));
+  // Each page has a font of its own characters. The program is the same, and is held once.
+  if (!font_program_) font_program_ = add_text_layer_font_program(document);
+  const TextLayerFont font = TRY(build_text_layer_font(document, text, font_program_));
   std::vector<pdf::ObjectId> contents = TRY(document.page_content_ids(page));
   contents.push_back(
       document.add_stream({}, TRY(write_page_text_layer(font.characters, font_name, layout, {box}))));

@@ -24,6 +24,7 @@ class TextOnlyPdf {
   Status compress_from(pdf::ObjectId first);
 
   pdf::NewDocument file_{"1.5"};
+  std::optional<pdf::ObjectId> font_program_;  // Made with the first page, and shared by all.
   bool shows_images_;
   std::uint64_t remaining_;
   StopTest stop_;

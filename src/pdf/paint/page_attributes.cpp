@@ -26,7 +26,7 @@ Rect clamped_into(const Rect& box, const Rect& outer) {
 }
 
 PageRotation rotation_of(double degrees) {
-  switch ((saturating_cast<std::int32_t>(degrees) % 360 + 360) % 360) {
+  switch (reduce_degrees(saturating_cast<std::int32_t>(degrees))) {
     case 90: return PageRotation::quarter;
     case 180: return PageRotation::half;
     case 270: return PageRotation::three_quarters;

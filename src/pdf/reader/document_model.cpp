@@ -32,7 +32,7 @@ Result<Geometry> inherit_geometry(PdfDocument& document, const PdfObject& node, 
   if (const PdfObject rotate = TRY(document.resolve_entry(node, "Rotate")); !rotate.is_null()) {
     const Token& token = *TRY(required(rotate.as_token(), invalid_model));
     const std::int32_t degrees = TRY(required(parse_decimal_i32(token.text), invalid_model));
-    geometry.rotation = (degrees % 360 + 360) % 360;
+    geometry.rotation = reduce_degrees(degrees);
   }
   return geometry;
 }

@@ -29,8 +29,6 @@ class OutputHandle {
                                       const OutputOptions& options,
                                       std::optional<std::uint64_t> size_hint = std::nullopt);
 
-  bool created() const { return created_; }
-
   // Once a write has failed, every later one repeats the failure.
   Status write_all_to_handle(ByteView data);
 

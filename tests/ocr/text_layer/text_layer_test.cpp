@@ -120,5 +120,21 @@ TEST(TextOnlyPdf, KeepsToItsBudgetWhileItGrowsAndWhenItIsWritten) {
   EXPECT_EQ(error_of(write(size / 2, size)), "PDF output byte limit exceeded");
 }
 
+TEST(TextOnlyPdf, GivesEachPageItsOwnFontOverOneCopyOfTheProgram) {
+  const Image image = Image::blank({60, 30}, PixelLayout::gray);
+  TextOnlyPdf file(false, unlimited, {});
+  for (const std::string_view text : {"Hi", "Ho", "Hu"})
+    ASSERT_OK(file.add_page(image.view(), text, {word(text), 30, 300}));
+  const std::string written(as_text(must(std::move(file).finish(unlimited))));
+  const auto count = [&](std::string_view key) {
+    std::size_t found = 0;
+    for (std::size_t at = written.find(key); at != std::string::npos; at = written.find(key, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_EQ(count("/Subtype /Type0"), 3);
+  EXPECT_EQ(count("/FontFile2 "), 3);
+  EXPECT_EQ(count("/Length1 "), 1);
+}
+
 }  // namespace
 }  // namespace vexa::ocr
