@@ -30,9 +30,7 @@ class PdfFunction {
                                    Allowance& allowance);
   static Result<PdfFunction> parse(PdfDocument& document, const PdfObject& value, std::size_t outputs);
 
-  std::size_t output_count() const { return output_count_; }
-
-  // Outputs beyond output_count() are 0. Fails when a value is not finite.
+  // Outputs beyond the count that `parse` was given are 0. Fails when a value is not finite.
   Result<Outputs> evaluate(double input, Nudge nudge = Nudge::none) const;
 
   // The units of work that one evaluation is charged.

@@ -107,7 +107,10 @@ class OutlineBuilder {
     auto* point = element.points.begin();
     for (const Point step : steps) {
       current_ = current_ + step;
-      *point++ = font_matrix_.apply(current_);
+      *point = font_matrix_.apply(current_);
+      // A huge FontMatrix can carry an ordinary point beyond any double.
+      if (!point->is_finite()) return fail("charstring coordinate is not finite");
+      ++point;
     }
     outline_.push_back(element);
     return {};

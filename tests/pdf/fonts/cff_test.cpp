@@ -71,6 +71,11 @@ TEST(Charstring, DropsTheWidthAndAppliesTheFontMatrix) {
       must(run({.glyphs = {{247, 20, zero + 2, zero + 4, 21, 14}}, .top_entries = matrix}));
   EXPECT_EQ(outline, (Outline{{OutlineElement::Kind::move_to, {Point{6, -9}}}}));
   EXPECT_EQ(must(run({.glyphs = {{zero, 14}}})), Outline());
+
+  // 1e308 0 0 1e308 0 0 FontMatrix: a point a hundred units out is beyond any double.
+  const Bytes huge = {30, 0x1B, 0x30, 0x8F, zero, zero, 30, 0x1B, 0x30, 0x8F, zero, zero, 12, 7};
+  EXPECT_THAT(error_of(run({.glyphs = {{zero + 100, zero, 21, 14}}, .top_entries = huge})),
+              HasSubstr("not finite"));
 }
 
 TEST(Charstring, RefusesWhatItCannotDraw) {
