@@ -14,7 +14,7 @@ Result<int> detect_page_orientation(const ImageView& raster, EngineRequest reque
   return found && found->confidence >= threshold ? reduce_degrees(-found->degrees) : 0;
 }
 
-Image rotate_page_image(const ImageView& raster, int degrees) {
+Result<Image> rotate_page_image(const ImageView& raster, int degrees, const StopTest& stop) {
   const std::size_t width = raster.size.width;
   const std::size_t height = raster.size.height;
   const auto turned_index = [&](std::size_t x, std::size_t y) {
@@ -29,7 +29,9 @@ Image rotate_page_image(const ImageView& raster, int degrees) {
   Image turned = Image::blank(raster.size, raster.layout);
   if (degrees == 90 || degrees == 270) std::swap(turned.size.width, turned.size.height);
   const std::size_t step = bytes_per_pixel(raster.layout);
+  StopPacer pacer(stop);
   for (std::size_t y = 0; y < height; ++y) {
+    TRY(pacer.advance(width));
     const ByteView row = raster.row(y);
     for (std::size_t x = 0; x < width; ++x)
       std::copy_n(&row[x * step], step, &turned.pixels[turned_index(x, y) * step]);

@@ -54,7 +54,7 @@ Result<Image> PageRecognizer::turn_upright(pdf::ObjectId page, Image raster, std
                                                   job_.options.rotate_pages_threshold));
   if (degrees == 0) return raster;
   TRY(turn_page(document_, page, degrees));
-  return rotate_page_image(raster.view(), degrees);
+  return rotate_page_image(raster.view(), degrees, stop_);
 }
 
 Result<Image> PageRecognizer::improve_visibly(Image raster, std::uint32_t dpi) const {

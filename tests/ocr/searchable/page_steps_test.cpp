@@ -89,11 +89,14 @@ TEST(PageGeometry, FormsThatDoubleAtEachLevelRunOutOfBudget) {
 
 TEST(PageOrientation, RastersAndPagesTurnClockwise) {
   const Image image{{3, 2}, PixelLayout::gray, {1, 2, 3, 4, 5, 6}};
-  EXPECT_EQ(rotate_page_image(image.view(), 90).size, (ImageSize{2, 3}));
-  EXPECT_EQ(rotate_page_image(image.view(), 90).pixels, (Bytes{4, 1, 5, 2, 6, 3}));
-  EXPECT_EQ(rotate_page_image(image.view(), 270).pixels, (Bytes{3, 6, 2, 5, 1, 4}));
-  EXPECT_EQ(rotate_page_image({{2, 1}, PixelLayout::rgb, image.pixels}, 180).pixels,
+  EXPECT_EQ(must(rotate_page_image(image.view(), 90)).size, (ImageSize{2, 3}));
+  EXPECT_EQ(must(rotate_page_image(image.view(), 90)).pixels, (Bytes{4, 1, 5, 2, 6, 3}));
+  EXPECT_EQ(must(rotate_page_image(image.view(), 270)).pixels, (Bytes{3, 6, 2, 5, 1, 4}));
+  EXPECT_EQ(must(rotate_page_image({{2, 1}, PixelLayout::rgb, image.pixels}, 180)).pixels,
             (Bytes{4, 5, 6, 1, 2, 3}));
+  const StopTest stopped([] { return Status(fail("stopped")); });
+  EXPECT_EQ(error_of(rotate_page_image(Image::blank({300, 300}, PixelLayout::gray).view(), 90, stopped)),
+            "stopped");
 
   Loaded loaded(PdfBuilder::one_page("", "/Rotate -180"));
   ASSERT_OK(turn_page(loaded.document, page, 270));

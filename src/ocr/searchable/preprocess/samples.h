@@ -1,8 +1,7 @@
 // What the preprocessing steps share.
 #pragma once
 
-#include <algorithm>
-
+#include "base/arithmetic.h"
 #include "ocr/image/image.h"
 
 namespace vexa::ocr {
@@ -12,10 +11,8 @@ inline Image without_alpha(Image image) {
   return convert_image(std::move(image), PixelLayout::rgb);
 }
 
-// For a finite value that is not negative. Halves round up.
-inline std::uint8_t round_to_sample(double value) {
-  return static_cast<std::uint8_t>(std::min(value + 0.5, 255.0));
-}
+// Halves round up, and what lies outside 0 to 255 goes to the nearer end.
+inline std::uint8_t round_to_sample(double value) { return saturating_cast<std::uint8_t>(value + 0.5); }
 
 // The values at the corners of a unit square.
 struct Corners {
