@@ -8,6 +8,10 @@ namespace {
 // /DecodeParms may be an array of dictionaries of numbers.
 constexpr int filter_entry_levels = 2;
 
+// However small the working budget, the operations being visited may hold this much: 131,072 values at the
+// reader's charge for each.
+constexpr std::uint64_t least_operation_bytes = 32 << 20;
+
 Status write_values(std::span<const PdfObject> values, Bytes& content) {
   for (const PdfObject& value : values) {
     TRY(write_object(value, content));
@@ -23,7 +27,12 @@ Result<ContentAccess> ContentAccess::open(const EditableDocument& document, cons
                                          .decoded_bytes = limits.working_bytes,
                                          .stop = limits.stop},
                               .accept_missing_checksum = [] { return Status(); }};
-  return ContentAccess(document, TRY(PdfDocument::without_file(context)));
+  const PdfLimits operations{
+      .parser_steps = limits.parser_steps(),
+      .decoded_bytes = limits.working_bytes,  // What inline images take to find their ends.
+      .pool = std::make_shared<WorkingMemoryPool>(std::max(limits.working_bytes, least_operation_bytes)),
+      .stop = limits.stop};
+  return ContentAccess(document, TRY(PdfDocument::without_file(context)), PdfBudget(operations));
 }
 
 Result<PdfObject> ContentAccess::direct_copy(const PdfObject& value, int levels) {
@@ -77,11 +86,14 @@ Result<StreamData> ContentAccess::page_content(ObjectId page) {
   return StreamData(std::move(joined), {});
 }
 
-Result<std::optional<ContentOperation>> ContentAccess::next(ContentReader& reader) {
+Result<std::optional<ContentOperation>> ContentAccess::next(ContentReader& reader,
+                                                            std::uint64_t held_by_callers) {
+  operations_.release_reserved_to(held_by_callers);
   auto operation = reader.next();
   if (operation) return operation;
-  if (budget().exhausted() || budget().decoded_limit_hit()) return fail(content_limit_exceeded);
-  TRY(budget().check_limits());
+  if (operations_.exhausted() || operations_.pool()->exhausted() || operations_.decoded_limit_hit())
+    return fail(content_limit_exceeded);
+  TRY(operations_.check_limits());
   return fail("{}{}", content_syntax_error, operation.error().message);
 }
 

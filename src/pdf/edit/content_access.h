@@ -12,8 +12,9 @@ inline constexpr std::string_view content_limit_exceeded = "PDF content byte lim
 inline constexpr std::string_view content_syntax_error = "couldn't parse input: ";
 
 // One pass over content. All that it decodes, however often the same, is charged to one limit, as is all that
-// it parses; it polls the stop test as it goes. The document must outlive it, and may be changed between
-// calls.
+// its callers parse; it polls the stop test as it goes. Content is parsed into operations under a budget of
+// its own with as many steps, whose pool of the working size holds what the reader charges for the operations
+// being visited until they are dropped. The document must outlive it, and may be changed between calls.
 class ContentAccess {
  public:
   static Result<ContentAccess> open(const EditableDocument& document, const EditLimits& limits);
@@ -24,12 +25,15 @@ class ContentAccess {
   // All of a page's streams, with a line feed between each two.
   Result<StreamData> page_content(ObjectId page);
 
-  // Calls `visit(ContentOperation&)`, which returns a Status, for each operation in turn. A syntax error
-  // begins with `content_syntax_error`.
+  // Calls `visit(ContentOperation&)`, which returns a Status, for each operation in turn; a visit may start a
+  // pass over other content. Operations that hold more than the pool fail with `content_limit_exceeded`, as
+  // does a parse past the limits; a syntax error begins with `content_syntax_error`.
   template <typename Visit>
   Status for_each_operation(ByteView content, Visit visit) {
-    ContentReader reader(content, budget());
-    while (std::optional<ContentOperation> operation = TRY(next(reader))) TRY(visit(*operation));
+    ContentReader reader(content, operations_);
+    const std::uint64_t held_by_callers = operations_.reserved_bytes();
+    while (std::optional<ContentOperation> operation = TRY(next(reader, held_by_callers)))
+      TRY(visit(*operation));
     return {};
   }
 
@@ -40,15 +44,17 @@ class ContentAccess {
   PdfBudget& budget() { return decoder_.budget(); }
 
  private:
-  ContentAccess(const EditableDocument& document, PdfDocument decoder)
-      : document_(&document), decoder_(std::move(decoder)) {}
+  ContentAccess(const EditableDocument& document, PdfDocument decoder, PdfBudget operations)
+      : document_(&document), decoder_(std::move(decoder)), operations_(std::move(operations)) {}
 
-  Result<std::optional<ContentOperation>> next(ContentReader& reader);
+  // Gives back what the operation before held, which has been dropped.
+  Result<std::optional<ContentOperation>> next(ContentReader& reader, std::uint64_t held_by_callers);
 
   Result<PdfObject> direct_copy(const PdfObject& value, int levels);
 
   const EditableDocument* document_;
   PdfDocument decoder_;
+  PdfBudget operations_;
 };
 
 // Appends an operation, on a new line unless it is the first.

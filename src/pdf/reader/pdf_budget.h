@@ -32,8 +32,14 @@ class PdfBudget {
   // Takes parser steps, and `bytes_per_step` of the pool for each. Also polls the stop test.
   Status charge_working_memory(std::uint64_t steps = 1);
 
-  // Takes bytes of the pool for as long as this budget lives. Fails with `working_memory_exceeded`.
+  // Takes bytes of the pool for as long as this budget lives, or until they are released. Fails with
+  // `working_memory_exceeded`.
   Status reserve(std::uint64_t bytes);
+
+  // What the budget holds of its pool. Releasing down to an earlier figure gives back what was reserved
+  // since, for a caller that has dropped all that it parsed after taking that figure.
+  std::uint64_t reserved_bytes() const { return reserved_.bytes(); }
+  void release_reserved_to(std::uint64_t bytes) { reserved_.shrink_to(bytes); }
 
   // Takes bytes of the decoded-byte allowance, which are never given back. A refusal takes none.
   Status charge_decoded(std::uint64_t bytes);

@@ -91,5 +91,34 @@ TEST(ContentAccess, JoinsDecodesAndRewritesContent) {
             content_limit_exceeded);
 }
 
+// An operation whose operand is an array of so many numbers.
+std::string array_operation(int count, std::string_view name) {
+  std::string text = "[";
+  for (int i = 0; i < count; ++i) text += "0 ";
+  return fmt::format("{}] {}\n", text, name);
+}
+
+// The reader charges 256 bytes for each value, and a small working budget leaves 32 MiB for them.
+TEST(ContentAccess, ChargesOperationsForTheValuesTheyHoldUntilTheyAreDropped) {
+  const EditableDocument document = must(load_editable_document(PdfBuilder::one_page("").bytes()));
+  ContentAccess access = must(ContentAccess::open(document, {.working_bytes = 1 << 20}));
+  const auto ignore = [](const ContentOperation&) { return Status(); };
+  std::string many_small;
+  for (int i = 0; i < 200; ++i) many_small += array_operation(1000, "d0");
+  EXPECT_OK(access.for_each_operation(as_bytes(many_small), ignore));
+  EXPECT_OK(access.for_each_operation(as_bytes(array_operation(120'000, "d0")), ignore));
+
+  // Content that a visit reads does not take back what the operation being visited holds.
+  const std::string inner = array_operation(40'000, "d0") + array_operation(40'000, "d0");
+  const auto read_inner = [&](const ContentOperation&) {
+    return access.for_each_operation(as_bytes(inner), ignore);
+  };
+  EXPECT_EQ(error_of(access.for_each_operation(as_bytes(array_operation(100'000, "Do")), read_inner)),
+            content_limit_exceeded);
+  EXPECT_EQ(error_of(must(ContentAccess::open(document, {.working_bytes = 1 << 20}))
+                         .for_each_operation(as_bytes(array_operation(140'000, "d0")), ignore)),
+            content_limit_exceeded);
+}
+
 }  // namespace
 }  // namespace vexa::pdf
