@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+
 #include "base/bytes.h"
+#include "base/large_buffer.h"
 #include "base/result.h"
 
 namespace vexa {
@@ -9,16 +12,36 @@ namespace vexa {
 class BoundedBuffer {
  public:
   // `exceeded` is the text of every failure, and must outlive the buffer.
-  explicit BoundedBuffer(std::uint64_t limit, std::string_view exceeded = "output byte limit exceeded")
+  static constexpr std::string_view limit_exceeded = "output byte limit exceeded";
+
+  explicit BoundedBuffer(std::uint64_t limit, std::string_view exceeded = limit_exceeded)
       : limit_(limit), exceeded_(exceeded) {}
 
-  std::size_t size() const { return bytes_.size(); }
-  std::uint64_t remaining() const { return limit_ - bytes_.size(); }
-  ByteView view() const { return bytes_; }
+  // One that holds no bytes and only counts them, failing as the other would: a first run with it measures
+  // what reserve() then makes room for.
+  static BoundedBuffer counting(std::uint64_t limit, std::string_view exceeded = limit_exceeded) {
+    BoundedBuffer buffer(limit, exceeded);
+    buffer.counting_ = true;
+    return buffer;
+  }
+
+  std::size_t size() const { return counting_ ? counted_ : bytes_.size(); }
+  std::uint64_t remaining() const { return limit_ - size(); }
+  ByteView view() const { return bytes_; }  // Empty while counting.
+
+  // Room for `capacity` bytes in all, or for the limit if that is less. A buffer that stays within it is
+  // never moved, which for a moment would hold it twice.
+  void reserve(std::uint64_t capacity) {
+    if (!counting_) reserve_large(bytes_, static_cast<std::size_t>(std::min(capacity, limit_)));
+  }
 
   Status append(ByteView bytes) {
     if (bytes.size() > remaining()) return fail(exceeded_);
-    vexa::append(bytes_, bytes);
+    if (counting_) {
+      counted_ += bytes.size();
+    } else {
+      vexa::append(bytes_, bytes);
+    }
     return {};
   }
 
@@ -26,13 +49,21 @@ class BoundedBuffer {
 
   Status push(std::uint8_t byte) {
     if (remaining() == 0) return fail(exceeded_);
-    bytes_.push_back(byte);
+    if (counting_) {
+      ++counted_;
+    } else {
+      bytes_.push_back(byte);
+    }
     return {};
   }
 
   Status repeat(std::uint8_t byte, std::uint64_t count) {
     if (count > remaining()) return fail(exceeded_);
-    bytes_.insert(bytes_.end(), count, byte);
+    if (counting_) {
+      counted_ += count;
+    } else {
+      bytes_.insert(bytes_.end(), count, byte);
+    }
     return {};
   }
 
@@ -42,6 +73,8 @@ class BoundedBuffer {
   Bytes bytes_;
   std::uint64_t limit_;
   std::string_view exceeded_;
+  bool counting_ = false;
+  std::uint64_t counted_ = 0;
 };
 
 }  // namespace vexa

@@ -1,5 +1,6 @@
 #include "base/large_buffer.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,6 +14,12 @@ void prefer_huge_pages([[maybe_unused]] void* block, [[maybe_unused]] std::size_
   if (size < least_size) return;
   const std::size_t offset = reinterpret_cast<std::uintptr_t>(block) % sysconf(_SC_PAGESIZE);
   madvise(static_cast<char*>(block) - offset, size + offset, MADV_HUGEPAGE);
+#endif
+}
+
+void return_freed_memory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
 #endif
 }
 

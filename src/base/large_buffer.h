@@ -10,6 +10,10 @@ namespace vexa {
 // Only a hint: it does nothing for a small block, or where the system has no huge pages.
 void prefer_huge_pages(void* block, std::size_t size);
 
+// Gives the system back the whole pages of freed blocks. Memory freed amid the blocks that a thread still
+// holds otherwise stays with the process, and a new large buffer cannot use it.
+void return_freed_memory();
+
 // vector::reserve, for a buffer that may be large and that will be written throughout.
 template <typename T>
 void reserve_large(std::vector<T>& buffer, std::size_t capacity) {

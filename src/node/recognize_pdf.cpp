@@ -15,7 +15,9 @@ class RecognizePdfTask final : public Task {
 
   void execute() override {
     const ocr::EngineRequest request = lend_request(request_.ocr, ocr::builtin_english_model());
-    result_ = value_of(ocr::make_searchable_pdf(request_.ocr.inputs.front(), request, request_.pdf));
+    // The pipeline shares its input instead of copying it, and the request's copy is then the only one.
+    const auto input = std::make_shared<const Bytes>(std::move(request_.ocr.inputs.front()));
+    result_ = value_of(ocr::make_searchable_pdf(input, request, request_.pdf));
   }
 
   napi_value complete(napi_env env) override {

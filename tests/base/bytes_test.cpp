@@ -27,11 +27,15 @@ TEST(Readers, ConsumeNothingOnFailure) {
 }
 
 TEST(BoundedBuffer, HoldsExactlyItsLimit) {
-  BoundedBuffer buffer(3, "full");
-  EXPECT_OK(buffer.append("ab"));
-  EXPECT_EQ(error_of(buffer.repeat('c', 2)), "full");
-  EXPECT_OK(buffer.push('c'));
-  EXPECT_EQ(as_text(buffer.view()), "abc");
+  for (const bool counting : {false, true}) {
+    BoundedBuffer buffer = counting ? BoundedBuffer::counting(3, "full") : BoundedBuffer(3, "full");
+    EXPECT_OK(buffer.append("ab"));
+    EXPECT_EQ(error_of(buffer.repeat('c', 2)), "full");
+    EXPECT_OK(buffer.push('c'));
+    EXPECT_EQ(error_of(buffer.push('d')), "full");
+    EXPECT_EQ(buffer.size(), 3U);
+    EXPECT_EQ(as_text(buffer.view()), counting ? "" : "abc");
+  }
 }
 
 TEST(Utf8, ReplacesMaximalIllFormedSubparts) {

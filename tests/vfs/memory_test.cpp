@@ -102,6 +102,31 @@ TEST(Files, ASnapshotOutlivesEveryChangeAndIsRefundedAtTheLastRelease) {
   EXPECT_EQ(mount.usage(), Mount().usage());
 }
 
+TEST(Files, LentBytesAreSharedUntilChangedAndChargedAsACopyWouldBe) {
+  const auto lent = std::make_shared<const Bytes>(200'000, 'x');
+  const std::shared_ptr<MemoryStorage> storage = must(new_memory_file_system({}));
+  must(storage->write_lock())->lend(lent);
+  const Mount lending(mount_memory_file_system(storage));
+  const Mount copying;
+
+  // The file is written in many chunks; only the one made of the lent bytes themselves shares them.
+  for (const Mount* mount : {&lending, &copying}) ASSERT_OK(mount->write("f", as_text(*lent)));
+  ASSERT_OK(lending.write("copy", std::string(as_text(*lent))));
+  ASSERT_OK(copying.write("copy", std::string(200'000, 'x')));
+  EXPECT_EQ(lent.use_count(), 3);
+  EXPECT_EQ(lending.usage(), copying.usage());
+
+  for (const Mount* mount : {&lending, &copying}) {
+    const InodeRef file = mount->hold("f");
+    ASSERT_OK((*mount)->write(file, mount->open(file), 100'000, as_bytes("yz"), {}));
+  }
+  EXPECT_EQ(lent.use_count(), 2);
+  EXPECT_EQ(std::ranges::count(*lent, 'x'), 200'000);
+  EXPECT_EQ(lending.read("f"), copying.read("f"));
+  EXPECT_EQ(lending.read("f").substr(99'999, 4), "xyzx");
+  EXPECT_EQ(lending.usage(), copying.usage());
+}
+
 TEST(Files, GapsReadAsZerosEvenWhereThereWasData) {
   const Mount mount;
   const auto [entry, handle] = must(mount->create_anonymous(mount.root, 0600, {}));

@@ -57,7 +57,7 @@ Status drop_structure_if_all_replaced(pdf::EditableDocument& document, const Pdf
 
 }  // namespace
 
-Result<Bytes> finish_output_document(pdf::EditableDocument& document, const PdfJob& job,
+Result<Bytes> finish_output_document(pdf::EditableDocument document, const PdfJob& job,
                                      std::uint64_t max_bytes) {
   if (!job.writes_pdf()) return Bytes();
   const StopTest stop = job.deadline.stop_test();
@@ -71,7 +71,7 @@ Result<Bytes> finish_output_document(pdf::EditableDocument& document, const PdfJ
   if (job.options.optimize > 0)
     TRY(optimize_images(document, job.options, job.request.limits.max_pixels, stop));
   if (const auto part = job.pdfa_part()) TRY(write_pdfa_metadata(document, *part, job.edit_limits()));
-  Bytes file = TRY(write_document(document, max_bytes, stop));
+  Bytes file = TRY(write_document(std::move(document), max_bytes, stop));
   TRY(stop());
   return file;
 }

@@ -6,8 +6,8 @@
 namespace vexa::ocr {
 
 // Optimises the document, sets its information, makes it PDF/A, each as far as the job asks, and writes it in
-// at most `max_bytes`. A job that wants no PDF gets no bytes.
-Result<Bytes> finish_output_document(pdf::EditableDocument& document, const PdfJob& job,
+// at most `max_bytes`. A job that wants no PDF gets no bytes. The document is used up.
+Result<Bytes> finish_output_document(pdf::EditableDocument document, const PdfJob& job,
                                      std::uint64_t max_bytes);
 
 }  // namespace vexa::ocr

@@ -17,14 +17,16 @@ constexpr std::uint64_t memory_bytes_per_pixel = 16;
 
 }  // namespace
 
-Result<PageRasteriser> PageRasteriser::open(ByteView file, const PdfJob& job) {
-  const vfs::MemoryLimits limits{.max_total_bytes = saturating_add(file.size(), job.working_bytes()),
+Result<PageRasteriser> PageRasteriser::open(std::shared_ptr<const Bytes> file, const PdfJob& job) {
+  const vfs::MemoryLimits limits{.max_total_bytes = saturating_add(file->size(), job.working_bytes()),
                                  .max_file_bytes = job.working_bytes(),
                                  .max_inodes = 16,
                                  .max_symlink_hops = 32};
-  auto file_system = vfs::mount_memory_file_system(TRY(vfs::new_memory_file_system(limits)));
-  TRY(vfs::write_file_blocking(*file_system, input_path, file));
-  return PageRasteriser(file, job, std::move(file_system));
+  const std::shared_ptr<vfs::MemoryStorage> storage = TRY(vfs::new_memory_file_system(limits));
+  TRY(storage->write_lock())->lend(file);
+  auto file_system = vfs::mount_memory_file_system(storage);
+  TRY(vfs::write_file_blocking(*file_system, input_path, *file));
+  return PageRasteriser(std::move(file), job, std::move(file_system));
 }
 
 Result<Image> PageRasteriser::rasterise_page(std::uint32_t page, std::uint32_t dpi) {

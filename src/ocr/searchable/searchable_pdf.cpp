@@ -1,5 +1,7 @@
 #include "ocr/searchable/searchable_pdf.h"
 
+#include "base/large_buffer.h"
+
 #include "ocr/searchable/image_input.h"
 #include "ocr/searchable/output_assembly.h"
 #include "ocr/searchable/page_recognizer.h"
@@ -57,10 +59,12 @@ struct RecognizedPages {
   std::vector<OcrPageRecord> records;
 };
 
-Result<RecognizedPages> recognize_pages(ByteView file, EditableDocument& document, const PdfJob& job) {
-  const Bytes text_free = job.options.redo_ocr ? TRY(prepare_for_redo(document, job)) : Bytes();
-  PageRecognizer recognizer(document, TRY(PageRasteriser::open(job.options.redo_ocr ? text_free : file, job)),
-                            job);
+Result<RecognizedPages> recognize_pages(const std::shared_ptr<const Bytes>& file, EditableDocument& document,
+                                        const PdfJob& job) {
+  std::shared_ptr<const Bytes> render_input = file;
+  if (job.options.redo_ocr)
+    render_input = std::make_shared<const Bytes>(TRY(prepare_for_redo(document, job)));
+  PageRecognizer recognizer(document, TRY(PageRasteriser::open(std::move(render_input), job)), job);
   Sidecar sidecar(job.request.limits.max_output_bytes);
   RecognizedPages pages;
   for (std::uint32_t number = 1; number <= document.pages.size(); ++number) {
@@ -68,29 +72,31 @@ Result<RecognizedPages> recognize_pages(ByteView file, EditableDocument& documen
     PageReading reading = TRY(recognizer.recognize_page(number));
     TRY(sidecar.add_page(number, reading.text, reading.record.layout.tsv.size()));
     pages.records.push_back(std::move(reading.record));
+    // The pictures of a page are freed amid what stays, and the next page's would not fit in their place.
+    return_freed_memory();
   }
   pages.text = TRY(std::move(sidecar).finish(document.pages.size()));
   return pages;
 }
 
-Result<RecognizePdfResult> process_pdf(ByteView file, const PdfJob& job) {
-  EditableDocument document = TRY(load_input(file, job));
+Result<RecognizePdfResult> process_pdf(const std::shared_ptr<const Bytes>& file, const PdfJob& job) {
+  EditableDocument document = TRY(load_input(*file, job));
   RecognizedPages pages = TRY(recognize_pages(file, document, job));
   TRY(add_text_layers(document, pages.records, pages.text, job.edit_limits()));
   TRY(job.check_deadline());
   const std::uint64_t room = job.request.limits.max_output_bytes - pages.text.size();
-  Bytes output = TRY(finish_output_document(document, job, room));
-  return RecognizePdfResult{std::move(output), std::move(pages.text),
-                            static_cast<std::uint32_t>(document.pages.size())};
+  const auto page_count = static_cast<std::uint32_t>(document.pages.size());
+  Bytes output = TRY(finish_output_document(std::move(document), job, room));
+  return RecognizePdfResult{std::move(output), std::move(pages.text), page_count};
 }
 
 }  // namespace
 
-Result<RecognizePdfResult> make_searchable_pdf(ByteView input, const EngineRequest& request,
-                                               const PdfOptions& options) {
-  const PdfJob job = TRY(begin_pdf_job(input.size(), request, options));
-  if (!is_image_input(input)) return process_pdf(input, job);
-  return process_pdf(TRY(image_to_pdf(input, job)), job);
+Result<RecognizePdfResult> make_searchable_pdf(const std::shared_ptr<const Bytes>& input,
+                                               const EngineRequest& request, const PdfOptions& options) {
+  const PdfJob job = TRY(begin_pdf_job(input->size(), request, options));
+  if (!is_image_input(*input)) return process_pdf(input, job);
+  return process_pdf(std::make_shared<const Bytes>(TRY(image_to_pdf(*input, job))), job);
 }
 
 }  // namespace vexa::ocr

@@ -2,11 +2,23 @@
 
 namespace vexa::pdf {
 
-Result<ClassicFileWriter> ClassicFileWriter::begin(std::string_view version, std::uint64_t limit) {
-  ClassicFileWriter writer(limit);
-  // The comment tells programs that the file is binary.
-  TRY(writer.file_.append(fmt::format("%PDF-{}\n%\xC2\x81\xC2\x81\xC2\x81\xC2\x81\n\n", version)));
+Result<ClassicFileWriter> ClassicFileWriter::begin(std::string_view version, std::uint64_t limit,
+                                                   std::uint64_t expected_size) {
+  ClassicFileWriter writer(BoundedBuffer(limit, pdf_output_exceeded));
+  writer.file_.reserve(expected_size);
+  TRY(writer.write_header(version));
   return writer;
+}
+
+Result<ClassicFileWriter> ClassicFileWriter::measure(std::string_view version, std::uint64_t limit) {
+  ClassicFileWriter writer(BoundedBuffer::counting(limit, pdf_output_exceeded));
+  TRY(writer.write_header(version));
+  return writer;
+}
+
+Status ClassicFileWriter::write_header(std::string_view version) {
+  // The comment tells programs that the file is binary.
+  return file_.append(fmt::format("%PDF-{}\n%\xC2\x81\xC2\x81\xC2\x81\xC2\x81\n\n", version));
 }
 
 Status ClassicFileWriter::add_object(std::initializer_list<ByteView> pieces) {
@@ -16,11 +28,15 @@ Status ClassicFileWriter::add_object(std::initializer_list<ByteView> pieces) {
   return file_.append("\nendobj\n\n");
 }
 
-Result<Bytes> ClassicFileWriter::finish(std::string_view trailer_entries) && {
-  TRY(file_.append(fmt::format(
+Status ClassicFileWriter::close(std::string_view trailer_entries) {
+  return file_.append(fmt::format(
       "xref\n0 {0}\n0000000000 65535 f \n{1}trailer\n<<\n/Size {0}\n{2}>>\n\nstartxref\n{3}\n%%EOF",
-      count_ + 1, table_rows_, trailer_entries, file_.size())));
-  return std::move(file_).take();
+      count_ + 1, table_rows_, trailer_entries, file_.size()));
+}
+
+Result<Bytes> ClassicFileWriter::finish(std::string_view trailer_entries) && {
+  TRY(close(trailer_entries));
+  return std::move(*this).take();
 }
 
 }  // namespace vexa::pdf

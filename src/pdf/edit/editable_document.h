@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/bytes.h"
@@ -49,6 +50,9 @@ class EditableDocument {
   std::vector<ObjectId> pages;  // In the renderer's order. Whoever changes the page tree keeps this in step.
 
   const std::map<ObjectId, EditableObject>& objects() const { return objects_; }
+
+  // Leaves the document without objects.
+  std::map<ObjectId, EditableObject> take_objects() && { return std::exchange(objects_, {}); }
 
   // Under the next object number. Adding null reserves a number for set_object().
   ObjectId add_object(PdfObject value);

@@ -12,4 +12,9 @@ namespace vexa::pdf {
 Result<Bytes> write_document(const EditableDocument& document, std::uint64_t limit = unlimited,
                              const StopTest& stop = {});
 
+// The same, for a document that is not needed afterwards: the data of each stream is let go of once it has
+// been copied into the file, so that the data made anew for the file is never held twice.
+Result<Bytes> write_document(EditableDocument&& document, std::uint64_t limit = unlimited,
+                             const StopTest& stop = {});
+
 }  // namespace vexa::pdf

@@ -10,7 +10,8 @@
 
 namespace vexa::vfs {
 
-// The bytes of a file, in a buffer whose whole capacity is charged to a ledger.
+// The bytes of a file, in a buffer whose whole capacity is charged to a ledger. Bytes that the caller lends
+// and that never change may stand in for the buffer: then they are charged just the same, but not copied.
 class Content {
  public:
   // Empty, with room for exactly `capacity` bytes.
@@ -19,7 +20,7 @@ class Content {
 
   std::uint64_t size() const { return size_; }
   std::uint64_t capacity() const { return charge_.bytes(); }
-  ByteView bytes() const { return {data_.get(), size_}; }
+  ByteView bytes() const { return {lent_ ? lent_->data() : data_.get(), size_}; }
 
   // What there is of `size` bytes from `offset` on.
   ByteView slice(std::uint64_t offset, std::uint64_t size) const;
@@ -28,16 +29,22 @@ class Content {
   // capacity is given back only afterwards. A failure changes nothing.
   Status reserve_memory(MemoryLedger& ledger, std::uint64_t minimum, std::uint64_t preferred);
 
-  // Fills any gap before `offset` with zeros. The end must be within the capacity.
-  void write(std::uint64_t offset, ByteView data);
+  // Fills any gap before `offset` with zeros. The end must be within the capacity. Data that continues the
+  // content as a view of `lendable`, from its start on, is not copied but shared. Only when lent bytes are
+  // then overwritten can it fail, for want of memory to copy them to.
+  Status write(std::uint64_t offset, ByteView data, const std::shared_ptr<const Bytes>& lendable = {});
 
  private:
+  bool continues(std::uint64_t offset, ByteView data, const std::shared_ptr<const Bytes>& lendable) const;
+  Status stop_borrowing();
+
   struct Free {
     void operator()(void* memory) const { std::free(memory); }
   };
 
   // From realloc, which can grow a large buffer by remapping its pages.
-  std::unique_ptr<std::uint8_t, Free> data_;
+  std::unique_ptr<std::uint8_t, Free> data_;  // Null while lent bytes stand in for it.
+  std::shared_ptr<const Bytes> lent_;
   std::uint64_t size_ = 0;
   LedgerReservation charge_;
 };

@@ -94,7 +94,7 @@ Result<Content> join_staged_chunks(MemoryLedger& ledger, std::vector<Content> ch
   if (chunks.size() == 1) return std::move(chunks.front());
   Content joined = TRY(Content::with_capacity(ledger, total_size(chunks)));
   for (Content& chunk : chunks) {
-    joined.write(joined.size(), chunk.bytes());
+    TRY(joined.write(joined.size(), chunk.bytes()));
     chunk = {};
   }
   return joined;

@@ -73,6 +73,10 @@ class Tree {
 
   Status write_content(File& file, std::uint64_t offset, ByteView data);
 
+  // Bytes that never change, and that a file may share instead of copying them: one written with them from
+  // its start on, in order, holds no copy of its own until it is changed otherwise.
+  void lend(std::shared_ptr<const Bytes> bytes) { lent_ = std::move(bytes); }
+
   // Moves the content into a buffer of exactly the new size.
   Status resize_content(File& file, std::uint64_t size);
 
@@ -89,6 +93,7 @@ class Tree {
   const std::shared_ptr<Tally> used_inodes_ = std::make_shared<Tally>(1);  // The root.
   const std::shared_ptr<Directory> root_ = std::make_shared<Directory>();
   std::uint64_t next_number_ = 1;
+  std::shared_ptr<const Bytes> lent_;
 };
 
 // The bytes that a name or a link target is charged: two for each UTF-16 code unit.

@@ -47,7 +47,7 @@ std::uint64_t Tree::preferred_capacity(std::uint64_t old_size, std::uint64_t new
 
 Status Tree::move_to_exact_buffer(File& file, std::uint64_t capacity) {
   Content content = TRY(Content::with_capacity(*ledger_, capacity));
-  content.write(0, file.content->slice(0, capacity));
+  TRY(content.write(0, file.content->slice(0, capacity)));
   file.replace_content(std::move(content));
   return {};
 }
@@ -60,7 +60,7 @@ Status Tree::write_content(File& file, std::uint64_t offset, ByteView data) {
   } else {
     TRY(file.content->reserve_memory(*ledger_, size, preferred_capacity(file.size(), size)));
   }
-  file.content->write(offset, data);
+  TRY(file.content->write(offset, data, lent_));
   file.used_bytes.set(size);
   file.stamp_modification(wall_clock());
   return {};
@@ -69,7 +69,7 @@ Status Tree::write_content(File& file, std::uint64_t offset, ByteView data) {
 Status Tree::resize_content(File& file, std::uint64_t size) {
   TRY(check_new_size(file, size));
   TRY(move_to_exact_buffer(file, size));
-  file.content->write(size, {});
+  TRY(file.content->write(size, {}));
   file.used_bytes.set(size);
   file.stamp_modification(wall_clock());
   return {};

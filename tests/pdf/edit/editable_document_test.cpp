@@ -42,6 +42,17 @@ TEST(EditableDocument, WritesBackWhatIsReachableAndOpensWithoutRepair) {
   EXPECT_THAT(shown.output, StartsWith("4 0 obj"));
   EXPECT_OK(write_document(document, file.size()));
   EXPECT_EQ(error_of(write_document(document, file.size() - 1)), pdf_output_exceeded);
+  EXPECT_EQ(file.capacity(), file.size());  // Measured, not grown.
+
+  // One that is used up gives the same file, and holds no stream data afterwards.
+  const ObjectId made = document.add_stream({}, Bytes(5000, 'x'));
+  dictionary_set(*must(document.edit_dictionary(page)), "Made", made);
+  const Bytes with_made = must(write_document(document));
+  EditableDocument copy = document;
+  EXPECT_EQ(error_of(write_document(std::move(copy), with_made.size() - 1)), pdf_output_exceeded);
+  const Bytes spent = must(write_document(std::move(document), with_made.size()));
+  EXPECT_EQ(spent, with_made);
+  EXPECT_TRUE(document.objects().empty());  // NOLINT(bugprone-use-after-move): it says it is left so.
 }
 
 TEST(EditableDocument, RefusesWhatItCannotKeepWhole) {
