@@ -309,6 +309,33 @@ TEST(Directories, ARenameIsCheckedForEveryPathAndChargedForItsName) {
   EXPECT_EQ(mount.usage().retained_bytes, 8);
 }
 
+TEST(Directories, ANameChangeStampsEverythingAtOneInstant) {
+  // The clock is read in whole milliseconds; a second reading differs from the first only when a millisecond
+  // ends between the two, hence the many rounds.
+  const Mount mount;
+  mount.populate("a/ b/ a/f=");
+  const InodeRef a = mount.hold("a");
+  const InodeRef b = mount.hold("b");
+  const InodeRef f = mount.hold("a/f");
+  const auto times = [&](InodeRef inode) { return must(mount->getattr(inode, {}, {}, {})).times; };
+  for (int round = 0; round < 10'000; ++round) {
+    const bool forth = round % 2 == 0;
+    ASSERT_OK(mount->rename(forth ? a : b, "f", forth ? b : a, "f", {}));
+    ASSERT_EQ(times(a).modification, times(f).change) << round;
+    ASSERT_EQ(times(b).modification, times(f).change) << round;
+
+    ASSERT_OK(mount->forget(must(mount->atomic_link(f, a, "link", {})).inode, 1));
+    ASSERT_EQ(times(a).modification, times(f).change) << round;
+    ASSERT_OK(mount->unlink(a, "link", {}));
+
+    const CreateReply created = must(mount->create(a, "new", {}));
+    ASSERT_EQ(times(a).modification, created.entry.attributes.times.birth) << round;
+    ASSERT_OK(mount->release(created.entry.inode, created.handle, false));
+    ASSERT_OK(mount->forget(created.entry.inode, 1));
+    ASSERT_OK(mount->unlink(a, "new", {}));
+  }
+}
+
 void move_remove_and_free_deep_trees() {
   for (const bool remove : {true, false}) {
     const Mount mount;

@@ -56,17 +56,17 @@ Result<std::optional<BackupPlan>> create_backup_inode(Tree& tree, const Slot& ta
 }
 
 void install_published_entry(Tree& tree, const Slot& target, std::shared_ptr<Node> node,
-                             LedgerReservation name_charge, std::optional<BackupPlan> backup) {
+                             LedgerReservation name_charge, std::optional<BackupPlan> backup, Timestamp now) {
   if (backup) {
     std::shared_ptr<Node> kept = std::move(backup->copy);
     if (!kept) {
-      Binding replaced = tree.unbind(target);
+      Binding replaced = tree.unbind(target, now);
       kept = std::move(replaced.node);
       name_charge = std::move(replaced.charge);
     }
-    tree.bind(backup->slot, std::move(kept), std::move(backup->name_charge));
+    tree.bind(backup->slot, std::move(kept), std::move(backup->name_charge), now);
   }
-  tree.bind(target, std::move(node), std::move(name_charge));
+  tree.bind(target, std::move(node), std::move(name_charge), now);
 }
 
 }  // namespace vexa::vfs

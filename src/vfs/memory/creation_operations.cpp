@@ -26,7 +26,8 @@ Status create_file_node(Tree& tree, const Slot& slot, std::uint32_t permissions)
   LedgerReservation name = TRY(tree.reserve_node_charge(slot));
   TRY(tree.check_inode_room());
   auto file = TRY(tree.new_file(permissions));
-  tree.bind(slot, std::move(file), std::move(name));
+  const Timestamp born = file->times.birth;
+  tree.bind(slot, std::move(file), std::move(name), born);
   return {};
 }
 
@@ -103,13 +104,14 @@ Result<MkdirReply> MemoryFileSystem::mkdir(InodeRef parent, std::string_view nam
   TRY(check_permission_bits(std::max(request.mode, request.restore_mode), "EINVAL: invalid directory mode"));
   if (slot.bound() != nullptr) return entry_exists();
   TRY(tree->check_inode_room());
-  const std::vector<Slot> ancestors = TRY(ancestor_slots(*session, request.mutation));
+  const std::vector<Slot> ancestors =
+      request.restore_mode ? TRY(ancestor_slots(*session, request.mutation)) : std::vector<Slot>();
   const auto mode_restores = TRY(mode_restores_->lock_if(request.restore_mode.has_value()));
   const auto cleanups = TRY(cleanups_->lock_if(request.cleanup_lease));
   LedgerReservation name_reservation = TRY(tree->reserve_node_charge(slot));
   const auto directory = TRY(tree->new_directory(request.mode.value_or(all_permissions)));
 
-  tree->bind(slot, directory, std::move(name_reservation));
+  tree->bind(slot, directory, std::move(name_reservation), directory->times.birth);
   MkdirReply reply{.entry = TRY(session->register_lookup(*directory))};
   if (cleanups) reply.cleanup = lease_entry(*session, **cleanups, slot, nullptr);
   if (mode_restores) {

@@ -49,8 +49,9 @@ Status install_link(Tree& tree, Node& source, const Slot& target, const std::opt
   const std::uint64_t backup_names = backup && backup->slot.bound() == nullptr ? 1 : 0;
   TRY(tree.check_inode_room(1 + backup_names + count_orphans(source, target, backup), released));
 
-  source.stamp_change(wall_clock());
-  install_published_entry(tree, target, hold(source), std::move(name), std::move(plan));
+  const Timestamp now = wall_clock();
+  source.stamp_change(now);
+  install_published_entry(tree, target, hold(source), std::move(name), std::move(plan), now);
   return {};
 }
 

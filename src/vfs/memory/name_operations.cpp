@@ -49,9 +49,10 @@ Status move_entry(Tree& tree, const Slot& from, const Slot& to) {
   const bool is_new = to.bound() == nullptr;
   const std::uint64_t missing = is_new ? saturating_sub(charge, name_charge(from.name)) : 0;
   LedgerReservation growth = TRY(tree.ledger().charge({.bytes = missing}));
-  Binding moved = tree.unbind(from);
+  const Timestamp now = wall_clock();
+  Binding moved = tree.unbind(from, now);
   if (is_new) moved.charge.resize(std::move(growth), charge);
-  tree.bind(to, std::move(moved.node), std::move(moved.charge));
+  tree.bind(to, std::move(moved.node), std::move(moved.charge), now);
   return {};
 }
 

@@ -119,8 +119,8 @@ Result<LedgerReservation> Tree::reserve_node_charge(const Slot& slot) {
   return ledger_->charge({.bytes = name_charge(slot.name), .units = 1});
 }
 
-void Tree::bind(const Slot& slot, std::shared_ptr<Node> node, LedgerReservation charge) {
-  if (slot.bound() != nullptr) charge = unbind(slot).charge;
+void Tree::bind(const Slot& slot, std::shared_ptr<Node> node, LedgerReservation charge, Timestamp now) {
+  if (slot.bound() != nullptr) charge = unbind(slot, now).charge;
   ++node->names;
   if (auto* file = node->as<File>()) {
     file->used_bytes.set(file->size());
@@ -131,10 +131,10 @@ void Tree::bind(const Slot& slot, std::shared_ptr<Node> node, LedgerReservation 
     ++slot.parent->subdirectories;
   }
   slot.parent->children.emplace(slot.name, Binding{std::move(node), std::move(charge), claim_inodes(1)});
-  slot.parent->touch(wall_clock());
+  slot.parent->touch(now);
 }
 
-Binding Tree::unbind(const Slot& slot) {
+Binding Tree::unbind(const Slot& slot, Timestamp now) {
   Binding binding = std::move(slot.parent->children.extract(slot.name).mapped());
   Node& node = *binding.node;
   --node.names;
@@ -144,7 +144,6 @@ Binding Tree::unbind(const Slot& slot) {
     directory->parent = nullptr;
     --slot.parent->subdirectories;
   }
-  const Timestamp now = wall_clock();
   slot.parent->touch(now);
   node.stamp_change(now);
   return binding;

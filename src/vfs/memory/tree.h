@@ -58,13 +58,15 @@ class Tree {
   // Empty if the slot is bound: what replaces an entry takes over its charge.
   Result<LedgerReservation> reserve_node_charge(const Slot& slot);
 
-  // Changes of the namespace. Each stamps the parent.
+  // Changes of the namespace. Each stamps the parent with `now`, so that all that one change stamps shows
+  // one instant.
 
   // Replaces what is bound; `charge` is from reserve_node_charge or unbind.
-  void bind(const Slot& slot, std::shared_ptr<Node> node, LedgerReservation charge);
+  void bind(const Slot& slot, std::shared_ptr<Node> node, LedgerReservation charge,
+            Timestamp now = wall_clock());
 
   // Takes a name that is bound away, and stamps its node. Dropping the result completes a removal.
-  Binding unbind(const Slot& slot);
+  Binding unbind(const Slot& slot, Timestamp now = wall_clock());
 
   // Unbinds a name with all that is below it. Removes nothing if a directory on the way is not accessible.
   Status remove_with_descendants(const Slot& slot);
