@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::size_t max_open_groups = 128;
 
+// A mask's content lies in <defs>, <mask> and a group.
+constexpr std::size_t mask_elements = 3;
+
 Matrix uniform_scaling(double factor) { return Matrix::scaling(factor, factor); }
 
 }  // namespace
@@ -176,6 +179,7 @@ Status SvgDevice::begin_group(const BeginGroup& op, PdfDocument& document) {
     frame.open_elements = TRY(open_state_wrappers(output_, state_)) + 1;
     TRY(output_.append_limited(fmt::format(R"(<g opacity="{}" style="isolation:{}">)",
                                            format_real(state_.fill_alpha), isolated ? "isolate" : "auto")));
+    output_.open_elements(1);
   }
   frame.outer_state = TRY(copy_state());
   frame.outer_scope = std::exchange(scope_, new_scope());
@@ -205,6 +209,7 @@ Result<std::uint64_t> SvgDevice::begin_mask(const SoftMaskParams& params) {
                 R"(values="0.3 0.59 0.11 0 0 0.3 0.59 0.11 0 0 0.3 0.59 0.11 0 0 0 0 0 1 0"/></filter>)"
                 R"svg(<g filter="url(#l{0})"><rect {1} fill="{2}"/>)svg",
                 id, box, svg_rgb_color(to_rgb8(params.backdrop)))));
+  output_.open_elements(mask_elements);
   return id;
 }
 
@@ -217,6 +222,7 @@ Status SvgDevice::end_group() {
   scope_ = std::move(frame.outer_scope);
   if (!frame.mask_id) return close_groups(output_, frame.open_elements);
   state_.soft_mask = frame.mask_id;
+  output_.close_elements(mask_elements);
   return output_.append_limited("</g></mask></defs>");
 }
 

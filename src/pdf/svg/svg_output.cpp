@@ -69,6 +69,14 @@ Result<std::string> SvgOutput::polygon_path_data(std::span<const Point> polygon,
   return data + "Z ";
 }
 
+void SvgOutput::open_elements(std::size_t count) {
+  constexpr std::size_t readable_depth = 256;  // One level short of what the readers refuse.
+  // A definition holds the most levels below a group: <defs>, its element, and a path or stop in that.
+  constexpr std::size_t deepest_definition = 3;
+  depth_ += count;
+  too_deep_ = too_deep_ || depth_ + deepest_definition > readable_depth;
+}
+
 Result<std::uint64_t> SvgOutput::write_clip_path(std::string_view data, FillRule rule) {
   const std::uint64_t id = take_id();
   TRY(append_limited(fmt::format(

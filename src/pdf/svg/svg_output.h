@@ -31,8 +31,15 @@ class SvgOutput {
   std::uint64_t byte_limit() const { return byte_limit_; }
   WorkBudget& work() { return work_; }
 
-  // Writes the whole piece or nothing.
-  Status append_limited(std::string_view piece) { return text_.append(piece); }
+  // Writes the whole piece or nothing. Once the document has grown too deep to be read, nothing more is
+  // written: the page will be a picture instead.
+  Status append_limited(std::string_view piece) { return too_deep_ ? Status{} : text_.append(piece); }
+
+  // Counts the elements left open around what comes next. The usual XML readers refuse a document whose
+  // elements nest more than 257 deep.
+  void open_elements(std::size_t count);
+  void close_elements(std::size_t count) { depth_ -= std::min(count, depth_); }
+  bool too_deep() const { return too_deep_; }
 
   // For the next clip path, gradient or mask.
   std::uint64_t take_id() { return next_id_++; }
@@ -54,6 +61,8 @@ class SvgOutput {
   std::uint64_t byte_limit_;
   WorkBudget work_;
   std::uint64_t next_id_ = 0;
+  std::size_t depth_ = 0;
+  bool too_deep_ = false;
 };
 
 }  // namespace vexa::pdf

@@ -64,8 +64,10 @@ Status begin_page(SvgOutput& output, const SvgLayout& layout, bool transparent) 
   TRY(output.append_limited(TRY(document_head(layout, layout.view_box, stretched))));
   if (!transparent)
     TRY(output.append_limited(fmt::format(R"(<rect {} fill="white"/>)", TRY(format_box(layout.view_box)))));
-  return output.append_limited(fmt::format(R"svg(<g style="isolation:isolate" transform="matrix({})">)svg",
-                                           TRY(format_matrix(layout.page_to_view))));
+  TRY(output.append_limited(fmt::format(R"svg(<g style="isolation:isolate" transform="matrix({})">)svg",
+                                        TRY(format_matrix(layout.page_to_view)))));
+  output.open_elements(2);  // The document and this group.
+  return {};
 }
 
 // The raster device multiplies its resolution by /UserUnit, which plays no part in the layout.
@@ -111,7 +113,7 @@ Result<Bytes> render_page_svg(PdfDocument& document, FontCache& fonts, const Pag
   TRY(device.check_no_open_clip());
   TRY(document.check_limits());
   TRY(output.append_limited("</g></svg>\n"));
-  if (!device.needs_raster_fallback()) return std::move(output).take();
+  if (!device.needs_raster_fallback() && !output.too_deep()) return std::move(output).take();
 
   const Bytes png = TRY(render_page_raster(document, fonts, pages, index,
                                            fallback_options(options, layout, attributes.user_unit)));

@@ -27,10 +27,13 @@ Result<std::size_t> open_state_wrappers(SvgOutput& output, const SvgState& state
   }
   if (state.soft_mask)
     TRY(output.append_limited(fmt::format(R"svg(<g mask="url(#m{})">)svg", *state.soft_mask)));
-  return state.clip_ids.size() + (blends ? 1 : 0) + (state.soft_mask ? 1 : 0);
+  const std::size_t count = state.clip_ids.size() + (blends ? 1 : 0) + (state.soft_mask ? 1 : 0);
+  output.open_elements(count);
+  return count;
 }
 
 Status close_groups(SvgOutput& output, std::size_t count) {
+  output.close_elements(count);
   for (std::size_t i = 0; i < count; ++i) TRY(output.append_limited("</g>"));
   return {};
 }

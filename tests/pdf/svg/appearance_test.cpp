@@ -154,6 +154,20 @@ TEST(SvgAppearance, ImagesAndTheirMasks) {
   }
 }
 
+// Each clip is one more group around what it clips, and the usual XML readers refuse to nest more than 257
+// elements deep. Groups and masks that come one after another do not add up.
+TEST(SvgAppearance, PagesNestedTooDeeplyToBeReadAsVectorsArePictures) {
+  const auto clipped = [](int times, std::string_view then) {
+    std::string content;
+    for (int i = 0; i < times; ++i) content += fmt::format("{0} {0} 90 90 re W n ", i % 7);
+    return page_with_form(content + std::string(then), isolated, "0 0 1 rg 20 20 40 40 re f");
+  };
+  std::string groups_and_masks;
+  for (int i = 0; i < 20; ++i) groups_and_masks += "/F Do q /Alpha gs 1 0 0 rg 30 30 50 50 re f Q ";
+  EXPECT_THAT(expect_same_look(clipped(240, groups_and_masks)), Not(HasSubstr("<image")));
+  EXPECT_THAT(expect_same_look(clipped(260, two_squares)), Not(HasSubstr("<path")));
+}
+
 TEST(SvgAppearance, RotatedCroppedAndStretchedPagesAsVectorsAndAsPictures) {
   pdf::PageOutputOptions stretched = at_dpi(144);
   stretched.resolution_y = 72;
