@@ -37,6 +37,18 @@ class ContentAccess {
     return {};
   }
 
+  // Runs `parse(PdfBudget&)`, which returns a Result, for data that the content refers to, under the budget
+  // of the operations: what it parses is charged to their pool until it returns. A failure that a limit
+  // caused becomes `content_limit_exceeded`.
+  template <typename Parse>
+  auto parse_held(Parse parse) -> decltype(parse(std::declval<PdfBudget&>())) {
+    const std::uint64_t held_by_callers = operations_.reserved_bytes();
+    auto result = parse(operations_);
+    operations_.release_reserved_to(held_by_callers);
+    if (!result && limit_hit()) return fail(content_limit_exceeded);
+    return result;
+  }
+
   // Charges memory that the content causes to the limit on decoded data.
   Status charge(std::uint64_t bytes);
 
@@ -49,6 +61,9 @@ class ContentAccess {
 
   // Gives back what the operation before held, which has been dropped.
   Result<std::optional<ContentOperation>> next(ContentReader& reader, std::uint64_t held_by_callers);
+
+  // Whether parsing has gone past the limits of the operations.
+  bool limit_hit() const;
 
   Result<PdfObject> direct_copy(const PdfObject& value, int levels);
 
