@@ -29,7 +29,7 @@ Result<ContentAccess> ContentAccess::open(const EditableDocument& document, cons
                               .accept_missing_checksum = [] { return Status(); }};
   const PdfLimits operations{
       .parser_steps = limits.parser_steps(),
-      .decoded_bytes = limits.working_bytes,  // What inline images take to find their ends.
+      .decoded_bytes = limits.working_bytes,  // What inline images take to find their ends, and CMaps hold.
       .pool = std::make_shared<WorkingMemoryPool>(std::max(limits.working_bytes, least_operation_bytes)),
       .stop = limits.stop};
   return ContentAccess(document, TRY(PdfDocument::without_file(context)), PdfBudget(operations));

@@ -11,10 +11,10 @@ namespace vexa::pdf {
 inline constexpr std::string_view content_limit_exceeded = "PDF content byte limit exceeded";
 inline constexpr std::string_view content_syntax_error = "couldn't parse input: ";
 
-// One pass over content. All that it decodes, however often the same, is charged to one limit, as is all that
-// its callers parse; it polls the stop test as it goes. Content is parsed into operations under a budget of
-// its own with as many steps, whose pool of the working size holds what the reader charges for the operations
-// being visited until they are dropped. The document must outlive it, and may be changed between calls.
+// One pass over content. All that it decodes, however often the same, is charged to one limit; it polls the
+// stop test as it goes. What it parses, of the content and of data that the content refers to, is charged to
+// a budget of its own with as many steps, whose pool of the working size holds what the reader charges for
+// the values in use until they are dropped. The document must outlive it, and may be changed between calls.
 class ContentAccess {
  public:
   static Result<ContentAccess> open(const EditableDocument& document, const EditLimits& limits);
