@@ -79,7 +79,7 @@ class TextSearch {
       scope.fonts.back() =
           &document_.resolve_or_null(*TRY(look_up(scope.resources, "Font", operands.front())));
     if (!is_one_of(name, {"Tj", "TJ", "'", "\""})) return {};
-    found_ = meanings_of(*scope.fonts.back()).holds_text(operands.back());
+    found_ = TRY(meanings_of(*scope.fonts.back()))->holds_text(operands.back());
     return found_ ? Status(fail("no need to read on")) : Status();
   }
 
@@ -93,10 +93,15 @@ class TextSearch {
     return &named.get(name.as_name().value_or(""));
   }
 
-  const CodeMeanings& meanings_of(const PdfObject& font) {
+  // A font whose codes cannot be read means nothing by them, unless a limit stopped the reading.
+  Result<const CodeMeanings*> meanings_of(const PdfObject& font) {
     const auto [entry, is_new] = meanings_.try_emplace(&font);
-    if (is_new) entry->second = read_meanings(font).value_or(CodeMeanings());
-    return entry->second;
+    if (is_new) {
+      Result<CodeMeanings> read = read_meanings(font);
+      if (!read && read.error().message == pdf::content_limit_exceeded) return fail(read.error());
+      entry->second = std::move(read).value_or(CodeMeanings());
+    }
+    return &entry->second;
   }
 
   Result<CodeMeanings> read_meanings(const PdfObject& font) {
@@ -107,7 +112,8 @@ class TextSearch {
     const EditableObject& cmap =
         *TRY(required(document_.find_stream(font.get("ToUnicode")), "no ToUnicode CMap"));
     const pdf::StreamData data = TRY(access_.decode(cmap));
-    pdf::UnicodeMap texts = TRY(pdf::parse_to_unicode_cmap(data.view(), access_.budget()));
+    pdf::UnicodeMap texts = TRY(access_.parse_held(
+        [&](pdf::PdfBudget& budget) { return pdf::parse_to_unicode_cmap(data.view(), budget); }));
     return CodeMeanings{is_composite ? 2U : 1U, std::move(texts)};
   }
 

@@ -8,9 +8,9 @@ namespace {
 // /DecodeParms may be an array of dictionaries of numbers.
 constexpr int filter_entry_levels = 2;
 
-// However small the working budget, the operations being visited may hold this much: 131,072 values at the
-// reader's charge for each.
-constexpr std::uint64_t least_operation_bytes = 32 << 20;
+// However small the working budget, the operations being visited may hold this much: 262,144 values at the
+// reader's charge for each, which is more than a ToUnicode CMap of every two-byte code takes.
+constexpr std::uint64_t least_operation_bytes = 64 << 20;
 
 Status write_values(std::span<const PdfObject> values, Bytes& content) {
   for (const PdfObject& value : values) {
@@ -29,7 +29,7 @@ Result<ContentAccess> ContentAccess::open(const EditableDocument& document, cons
                               .accept_missing_checksum = [] { return Status(); }};
   const PdfLimits operations{
       .parser_steps = limits.parser_steps(),
-      .decoded_bytes = limits.working_bytes,  // What inline images take to find their ends.
+      .decoded_bytes = limits.working_bytes,  // What inline images take to find their ends, and CMaps hold.
       .pool = std::make_shared<WorkingMemoryPool>(std::max(limits.working_bytes, least_operation_bytes)),
       .stop = limits.stop};
   return ContentAccess(document, TRY(PdfDocument::without_file(context)), PdfBudget(operations));
@@ -91,10 +91,13 @@ Result<std::optional<ContentOperation>> ContentAccess::next(ContentReader& reade
   operations_.release_reserved_to(held_by_callers);
   auto operation = reader.next();
   if (operation) return operation;
-  if (operations_.exhausted() || operations_.pool()->exhausted() || operations_.decoded_limit_hit())
-    return fail(content_limit_exceeded);
+  if (limit_hit()) return fail(content_limit_exceeded);
   TRY(operations_.check_limits());
   return fail("{}{}", content_syntax_error, operation.error().message);
+}
+
+bool ContentAccess::limit_hit() const {
+  return operations_.exhausted() || operations_.pool()->exhausted() || operations_.decoded_limit_hit();
 }
 
 Status write_operation(const ContentOperation& operation, Bytes& content) {

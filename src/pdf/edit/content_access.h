@@ -11,10 +11,10 @@ namespace vexa::pdf {
 inline constexpr std::string_view content_limit_exceeded = "PDF content byte limit exceeded";
 inline constexpr std::string_view content_syntax_error = "couldn't parse input: ";
 
-// One pass over content. All that it decodes, however often the same, is charged to one limit, as is all that
-// its callers parse; it polls the stop test as it goes. Content is parsed into operations under a budget of
-// its own with as many steps, whose pool of the working size holds what the reader charges for the operations
-// being visited until they are dropped. The document must outlive it, and may be changed between calls.
+// One pass over content. All that it decodes, however often the same, is charged to one limit; it polls the
+// stop test as it goes. What it parses, of the content and of data that the content refers to, is charged to
+// a budget of its own with as many steps, whose pool of the working size holds what the reader charges for
+// the values in use until they are dropped. The document must outlive it, and may be changed between calls.
 class ContentAccess {
  public:
   static Result<ContentAccess> open(const EditableDocument& document, const EditLimits& limits);
@@ -37,6 +37,18 @@ class ContentAccess {
     return {};
   }
 
+  // Runs `parse(PdfBudget&)`, which returns a Result, for data that the content refers to, under the budget
+  // of the operations: what it parses is charged to their pool until it returns. A failure that a limit
+  // caused becomes `content_limit_exceeded`.
+  template <typename Parse>
+  auto parse_held(Parse parse) -> decltype(parse(std::declval<PdfBudget&>())) {
+    const std::uint64_t held_by_callers = operations_.reserved_bytes();
+    auto result = parse(operations_);
+    operations_.release_reserved_to(held_by_callers);
+    if (!result && limit_hit()) return fail(content_limit_exceeded);
+    return result;
+  }
+
   // Charges memory that the content causes to the limit on decoded data.
   Status charge(std::uint64_t bytes);
 
@@ -49,6 +61,9 @@ class ContentAccess {
 
   // Gives back what the operation before held, which has been dropped.
   Result<std::optional<ContentOperation>> next(ContentReader& reader, std::uint64_t held_by_callers);
+
+  // Whether parsing has gone past the limits of the operations.
+  bool limit_hit() const;
 
   Result<PdfObject> direct_copy(const PdfObject& value, int levels);
 

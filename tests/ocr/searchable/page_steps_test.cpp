@@ -129,6 +129,16 @@ TEST(PageText, IsFoundInFormsWhenInvisibleAndByWhatItsCodesMean) {
   }
 }
 
+TEST(PageText, IsNotSoughtPastALimitInWhatCodesMean) {
+  std::string huge_cmap = "[";
+  for (int i = 0; i < 300'000; ++i) huge_cmap += "0 ";
+  const Loaded loaded(
+      PdfBuilder::one_page("/Huge 9 Tf (a) Tj", "/Resources << /Font << /Huge << /ToUnicode 5 0 R >> >> >>")
+          .stream(5, "", huge_cmap + "]"));
+  EXPECT_EQ(error_of(page_has_text(loaded.document, page, {.working_bytes = 1 << 20})),
+            pdf::content_limit_exceeded);
+}
+
 TEST(Sidecar, JoinsPagesAndNotesUnderOneLimit) {
   const auto write = [](std::uint64_t limit, std::uint64_t layout_bytes) -> Result<std::string> {
     Sidecar sidecar(limit);

@@ -2,6 +2,7 @@
 #include "pdf/edit/content_access.h"
 #include "pdf/edit/load_document.h"
 #include "pdf/edit/write_document.h"
+#include "pdf/reader/parser.h"
 #include "support/host.h"
 #include "support/pdf_builder.h"
 #include "support/results.h"
@@ -109,26 +110,42 @@ std::string array_operation(int count, std::string_view name) {
   return fmt::format("{}] {}\n", text, name);
 }
 
-// The reader charges 256 bytes for each value, and a small working budget leaves 32 MiB for them.
+// The reader charges 256 bytes for each value, and a small working budget leaves 64 MiB for them.
+constexpr int most_values = (64 << 20) / 256;
+
 TEST(ContentAccess, ChargesOperationsForTheValuesTheyHoldUntilTheyAreDropped) {
   const EditableDocument document = must(load_editable_document(PdfBuilder::one_page("").bytes()));
-  ContentAccess access = must(ContentAccess::open(document, {.working_bytes = 1 << 20}));
+  const auto open = [&] { return must(ContentAccess::open(document, {.working_bytes = 1 << 20})); };
   const auto ignore = [](const ContentOperation&) { return Status(); };
+  ContentAccess access = open();
   std::string many_small;
-  for (int i = 0; i < 200; ++i) many_small += array_operation(1000, "d0");
+  for (int i = 0; i < 300; ++i) many_small += array_operation(1000, "d0");
   EXPECT_OK(access.for_each_operation(as_bytes(many_small), ignore));
-  EXPECT_OK(access.for_each_operation(as_bytes(array_operation(120'000, "d0")), ignore));
+  EXPECT_OK(access.for_each_operation(as_bytes(array_operation(most_values - 2, "d0")), ignore));
+  EXPECT_EQ(error_of(access.for_each_operation(as_bytes(array_operation(most_values - 1, "d0")), ignore)),
+            content_limit_exceeded);
 
   // Content that a visit reads does not take back what the operation being visited holds.
-  const std::string inner = array_operation(40'000, "d0") + array_operation(40'000, "d0");
+  access = open();
+  const std::string inner = array_operation(most_values / 2, "d0") + array_operation(most_values / 2, "d0");
   const auto read_inner = [&](const ContentOperation&) {
     return access.for_each_operation(as_bytes(inner), ignore);
   };
-  EXPECT_EQ(error_of(access.for_each_operation(as_bytes(array_operation(100'000, "Do")), read_inner)),
+  EXPECT_EQ(error_of(access.for_each_operation(as_bytes(array_operation(most_values / 2, "Do")), read_inner)),
             content_limit_exceeded);
-  EXPECT_EQ(error_of(must(ContentAccess::open(document, {.working_bytes = 1 << 20}))
-                         .for_each_operation(as_bytes(array_operation(140'000, "d0")), ignore)),
-            content_limit_exceeded);
+
+  // Nor does other data that a visit parses, which is charged until the parse returns.
+  access = open();
+  const auto parse_array = [&](int count) {
+    return access.parse_held([&](PdfBudget& budget) {
+      const std::string text = array_operation(count, "");
+      PdfLexer lexer(as_bytes(text));
+      return parse_object(lexer, budget);
+    });
+  };
+  EXPECT_OK(parse_array(most_values - 1));
+  EXPECT_OK(parse_array(most_values - 1));
+  EXPECT_EQ(error_of(parse_array(most_values)), content_limit_exceeded);
 }
 
 }  // namespace
