@@ -49,6 +49,69 @@ TEST(SvgDocument, FallsBackOnlyForTransparencyInANonIsolatedGroup) {
   }
 }
 
+// What lies inside the page's own group.
+std::string body_of(const PdfBuilder& file) {
+  const std::string text = svg(file);
+  const std::string_view start = R"svg(transform="matrix(1 0 0 -1 0 100)">)svg";
+  const std::size_t begin = text.find(start) + start.size();
+  return text.substr(begin, text.size() - begin - std::string_view("</g></svg>\n").size());
+}
+
+TEST(SvgDocument, WritesFormsGroupsAndMasksAroundTheirContent) {
+  // The form's bounding box clips its content, a blue square.
+  const auto form = [](int clip) {
+    return fmt::format(
+        R"svg(<defs><clipPath id="c{0}" clipPathUnits="userSpaceOnUse">)svg"
+        R"svg(<path d="M10 10 L80 10 L80 80 L10 80 Z " clip-rule="nonzero"/></clipPath></defs>)svg"
+        R"svg(<g clip-path="url(#c{0})"><path d="M20 20 L25 20 L25 25 L20 25 Z " fill="rgb(0,0,255)" )svg"
+        R"svg(fill-opacity="1" fill-rule="nonzero"/></g>)svg",
+        clip);
+  };
+  const auto mask = [](std::string_view type) {
+    return fmt::format(
+        R"svg(<defs><mask id="m0" maskUnits="userSpaceOnUse" maskContentUnits="userSpaceOnUse" )svg"
+        R"svg(x="0" y="0" width="100" height="100" style="mask-type:{}">)svg",
+        type);
+  };
+  const std::string masked =
+      R"svg(</g></mask></defs><g mask="url(#m0)"><path d="M0 0 L9 0 L9 9 L0 9 Z " fill="rgb(0,0,0)" )svg"
+      R"svg(fill-opacity="1" fill-rule="nonzero"/></g>)svg";
+  const std::string group = "/Group << /S /Transparency >>";
+  const std::tuple<const char*, std::string, std::string> cases[] = {
+      {"/F Do", "", form(0)},
+      {"/Half gs /F Do", group, R"(<g opacity="0.5" style="isolation:auto">)" + form(0) + "</g>"},
+      {"/Luminosity gs 0 0 9 9 re f", group,
+       mask("luminance") +
+           R"svg(<filter id="l0" color-interpolation-filters="sRGB"><feColorMatrix type="matrix" )svg"
+           R"svg(values="0.3 0.59 0.11 0 0 0.3 0.59 0.11 0 0 0.3 0.59 0.11 0 0 0 0 0 1 0"/></filter>)svg"
+           R"svg(<g filter="url(#l0)">)svg"
+           R"svg(<rect x="0" y="0" width="100" height="100" fill="rgb(0,128,0)"/>)svg" +
+           form(1) + masked},
+      {"/Alpha gs 0 0 9 9 re f", group, mask("alpha") + "<g>" + form(1) + masked},
+  };
+  for (const auto& [content, entries, body] : cases) {
+    EXPECT_EQ(body_of(page_with_form(content, entries, "0 0 1 rg 20 20 5 5 re f")), body) << content;
+  }
+}
+
+// Modes 4 to 7 clip, and so does any mode above; a negative one does nothing.
+TEST(SvgDocument, ClipsToTextInTheModesThatClip) {
+  const std::string square =
+      R"svg(<path d="M0 0 L9 0 L9 9 L0 9 Z " fill="rgb(0,0,0)" fill-opacity="1" fill-rule="nonzero"/>)svg";
+  for (const int mode : {-1, 3, 7, 9}) {
+    const std::string body =
+        body_of(page(fmt::format("BT /T 20 Tf {} Tr 5 5 Td (l) Tj ET 0 0 9 9 re f", mode),
+                     "/Font << /T << /Subtype /Type1 /BaseFont /Courier >> >>"));
+    if (mode < 4) {
+      EXPECT_EQ(body, square) << mode;
+    } else {
+      EXPECT_THAT(
+          body, testing::StartsWith(R"(<defs><clipPath id="c0" clipPathUnits="userSpaceOnUse"><path d="M1)"));
+      EXPECT_THAT(body, testing::EndsWith(R"svg(<g clip-path="url(#c0)">)svg" + square + "</g>")) << mode;
+    }
+  }
+}
+
 TEST(SvgDocument, ReadsContentsThatReferToAnArray) {
   const PdfBuilder file = page("", "", "/Contents 5 0 R")
                               .object(5, "[6 0 R 7 0 R]")
