@@ -84,6 +84,18 @@ TEST(Fields, AlignWrapAndCombTheirText) {
   EXPECT_THAT(field("/FT /Tx /DA (/Cour 0 Tf) /V (a)", "0 0 5 20").glyphs, ElementsAre("a 5 0 0 5 1 8.5"));
 }
 
+TEST(Fields, InheritThroughAtMost128Parents) {
+  const auto field_under = [](int parents) {
+    PdfBuilder builder = PdfBuilder::one_page(
+        "", "/Annots [<< /Subtype /Widget /Rect [0 0 100 20] /DA (/Cour 10 Tf 0 g) /Parent 10 0 R >>]");
+    for (int i = 1; i < parents; ++i) builder.object(9 + i, fmt::format("<< /Parent {} 0 R >>", 10 + i));
+    builder.object(9 + parents, "<< /FT /Tx /V (a) >>");
+    return record(builder);
+  };
+  EXPECT_THAT(field_under(128).glyphs, ElementsAre("a 10 0 0 10 1 7"));
+  EXPECT_NE(field_under(129).error, no_error);
+}
+
 TEST(Fields, DoNotDependOnTheEncodingOfAStandardFont) {
   const auto right_aligned = [](std::string_view font_entries, std::string_view text) {
     const std::string widget = "/Subtype /Widget /FT /Tx /Rect [0 0 100 20] /Q 2";
