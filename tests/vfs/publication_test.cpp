@@ -238,5 +238,18 @@ TEST(PublishSymlink, ReplacesAndBacksUpWithinTheInodeLimit) {
             "ENOTSUP: symlink publication option unavailable");
 }
 
+TEST(Publication, StampsTheNewEntryAndItsParentAtOneInstant) {
+  // The clock is read in whole milliseconds, so only many rounds catch two readings that differ.
+  const Mount mount;
+  for (int round = 0; round < 5'000; ++round) {
+    const std::string name = "f" + std::to_string(round);
+    const PublishedFile file = must(mount->publish_file(mount.root, name, source_of({"x"}), {}));
+    ASSERT_EQ(mount.stat("/").times.modification, file.entry.attributes.times.birth) << round;
+    must(mount->forget(file.entry.inode, 1));
+    const LookupEntry link = must(mount->publish_symlink(mount.root, name + "l", "x", {}));
+    ASSERT_EQ(mount.stat("/").times.modification, link.attributes.times.birth) << round;
+    must(mount->forget(link.inode, 1));
+  }
+}
 }  // namespace
 }  // namespace vexa::vfs

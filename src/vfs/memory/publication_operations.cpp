@@ -48,8 +48,9 @@ Status install_file(Tree& tree, const PublicationTarget& target, std::vector<Con
 
   LedgerReservation name = TRY(tree.reserve_node_charge(target.slot));
   auto file = TRY(tree.new_file(request.mode.value_or(default_file_permissions), std::move(content)));
+  const Timestamp born = file->times.birth;  // The parent is stamped at the same instant.
   file->set_times(request.access_time, request.modification_time);
-  install_published_entry(tree, target.slot, std::move(file), std::move(name), std::move(backup));
+  install_published_entry(tree, target.slot, std::move(file), std::move(name), std::move(backup), born);
   return {};
 }
 
@@ -129,7 +130,8 @@ Result<LookupEntry> MemoryFileSystem::publish_symlink(InodeRef parent, std::stri
   link->set_times(request.access_time, request.modification_time);
   std::optional<BackupPlan> backup = TRY(create_backup_inode(*tree, place.slot, place.backup));
   LedgerReservation name_reservation = TRY(tree->reserve_node_charge(place.slot));
-  install_published_entry(*tree, place.slot, link, std::move(name_reservation), std::move(backup));
+  install_published_entry(*tree, place.slot, link, std::move(name_reservation), std::move(backup),
+                          link->times.birth);
   return session->register_lookup(*link);
 }
 
