@@ -115,6 +115,17 @@ TEST(Fields, ShowChoicesAndButtonStates) {
               HasSubstr("0.5 0.5 0 rg, 1 1 m, 99 1 l, 99 19 l, 98 18 l, 98 2 l, 2 2 l, f"));
 }
 
+TEST(Fields, InheritPastNullValuesAndBoundTheirNumberLists) {
+  EXPECT_THAT(field("/FT /Tx /V null /Parent << /V (x) >>").glyphs, ElementsAre("x 10 0 0 10 1 7"));
+  const auto dashed = [](int lengths) {
+    std::string dash;
+    for (int i = 0; i < lengths; ++i) dash += "1 ";
+    return field(fmt::format("/FT /Tx /BS << /S /D /D [{}] >> /MK << /BC [0] >>", dash));
+  };
+  EXPECT_THAT(dashed(256).trace, HasSubstr("[ 1 1 1 "));
+  EXPECT_EQ(dashed(257).error, "too many numbers in an annotation");
+}
+
 TEST(Fields, FitButtonIcons) {
   const std::pair<const char*, const char*> cases[] = {
       {"/TP 1", "at 1.8 0 0 1.8 11 1"},
