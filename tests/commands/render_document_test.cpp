@@ -35,6 +35,20 @@ TEST(RenderDocument, OpensARecoveredFileWhateverTheTypeOfItsCatalog) {
   }
 }
 
+// The repair of a catalog costs one parser step, and the limit's own message tells when it is missing.
+TEST(RenderDocument, ChargesTheRepairOfACatalog) {
+  const auto open = [](std::string_view catalog, std::uint64_t steps) {
+    CommandRunner runner(damaged_file(catalog));
+    runner.limits.max_parser_steps = steps;
+    return runner.run("/in.pdf /o").error_output;
+  };
+  const std::string exceeded = "PDF Error: PDF parser token limit exceeded\n";
+  std::uint64_t steps = 1;
+  while (steps < 1000 && open("/Type /Catalog /Pages 2 0 R", steps) == exceeded) ++steps;
+  EXPECT_EQ(open("/Type /Pages /Pages 2 0 R", steps), exceeded);
+  EXPECT_NE(open("/Type /Pages /Pages 2 0 R", steps + 1), exceeded);
+}
+
 TEST(RenderDocument, RefusesAPageTreeThatIsAStream) {
   CommandRunner runner(document_with_pages({"n"})
                            .object(1, "<< /Type /Catalog /Pages 5 0 R >>")

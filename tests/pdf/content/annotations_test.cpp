@@ -127,6 +127,24 @@ TEST(Fields, ShowChoicesAndButtonStates) {
               HasSubstr("0.5 0.5 0 rg, 1 1 m, 99 1 l, 99 19 l, 98 18 l, 98 2 l, 2 2 l, f"));
 }
 
+TEST(Fields, InheritPastNullValuesAndBoundWhatTheyRead) {
+  EXPECT_THAT(field("/FT /Tx /V null /Parent << /V (x) >>").glyphs, ElementsAre("x 10 0 0 10 1 7"));
+  const auto dashed = [](int lengths) {
+    std::string dash;
+    for (int i = 0; i < lengths; ++i) dash += "1 ";
+    return field(fmt::format("/FT /Tx /BS << /S /D /D [{}] >> /MK << /BC [0] >>", dash));
+  };
+  EXPECT_THAT(dashed(256).trace, HasSubstr("[ 1 1 1 "));
+  EXPECT_EQ(dashed(257).error, "too many numbers in an annotation");
+
+  // The texts of one widget share 65,536 bytes.
+  const auto valued = [](std::size_t second) {
+    return field(fmt::format("/FT /Ch /V [({}) ({})]", std::string(32768, 'a'), std::string(second, 'b')));
+  };
+  EXPECT_EQ(valued(32768).error, no_error);
+  EXPECT_EQ(valued(32769).error, "too much text in a form field");
+}
+
 TEST(Fields, FitButtonIcons) {
   const std::pair<const char*, const char*> cases[] = {
       {"/TP 1", "at 1.8 0 0 1.8 11 1"},
