@@ -122,7 +122,7 @@ TEST(Fields, ShowChoicesAndButtonStates) {
   EXPECT_THAT(field("/FT /Btn /AS /Off").glyphs, IsEmpty());
   const Recording radio = field("/FT /Btn /Ff 32768 /AS /On");
   EXPECT_THAT(radio.glyphs, IsEmpty());
-  EXPECT_THAT(radio.trace, HasSubstr("0 g, 50 14.5 m"));
+  EXPECT_THAT(radio.trace, HasSubstr("0 g, 50 14.5 m, 47.51465 14.5 45.5 12.48535 45.5 10 c"));
   EXPECT_THAT(field("/FT /Tx /BS << /S /B >> /MK << /BG [1 1 0] >>").trace,
               HasSubstr("0.5 0.5 0 rg, 1 1 m, 99 1 l, 99 19 l, 98 18 l, 98 2 l, 2 2 l, f"));
 }
