@@ -7,14 +7,15 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
-// Object 5 is a form of 10 by 10, 6 the same turned a quarter, 7 an empty one, and 8 a field that is its own
-// parent.
+// Object 5 is a form of 10 by 10, 6 the same turned a quarter, 7 an empty one, 8 a field that is its own
+// parent, and 9 a form whose resources are a number.
 Recording annotate(std::string_view entries) {
   Recording recording = record(PdfBuilder::one_page("", fmt::format("/Annots [<< {} >>]", entries))
                                    .stream(5, "/Subtype /Form /BBox [0 0 10 10]", "")
                                    .stream(6, "/Subtype /Form /BBox [0 0 10 10] /Matrix [0 1 -1 0 0 0]", "")
                                    .stream(7, "/Subtype /Form /BBox [0 0 0 0]", "")
-                                   .object(8, "<< /Parent 8 0 R >>"));
+                                   .object(8, "<< /Parent 8 0 R >>")
+                                   .stream(9, "/Subtype /Form /BBox [0 0 10 10] /Resources 1", ""));
   recording.trace.erase(0, std::string_view("q, Q, ").size());
   return recording;
 }
@@ -49,7 +50,8 @@ TEST(Annotations, FailWhenMalformed) {
         "/Subtype /Square /Border [0 0 1 [0 0]]", "/Subtype /Highlight /QuadPoints [1 2 3 4]",
         "/Subtype /Squiggly /QuadPoints [0 0 1e6 0 0 1 1 1]", "/Subtype /Widget /Parent 8 0 R",
         "/Subtype /Widget /FT /Tx /MK << /R 45 >>", "/Subtype /Widget /FT /Btn /Ff 65536 /MK << /TP 7 >>",
-        "/Subtype /Widget /FT /Btn /Ff 65536 /MK << /TP 1 /IF << /SW /X >> >>"}) {
+        "/Subtype /Widget /FT /Btn /Ff 65536 /MK << /TP 1 /IF << /SW /X >> >>",
+        "/Subtype /Widget /FT /Btn /Ff 65536 /MK << /TP 1 /I 9 0 R >>"}) {
     EXPECT_NE(annotate(fmt::format("/Rect [0 0 9 9] {}", entries)).error, no_error) << entries;
   }
 }
