@@ -56,6 +56,17 @@ TEST(Annotations, FailWhenMalformed) {
   }
 }
 
+// Of 65536 numbers, the rectangle takes 4 and the path 1 more than it holds.
+TEST(Markup, StopsAtItsNumberBudget) {
+  const auto ink = [](int pairs) {
+    std::string points;
+    for (int i = 0; i < pairs; ++i) points += "1 2 ";
+    return annotate(fmt::format("/Rect [0 0 9 9] /Subtype /Ink /InkList [[{}]]", points)).error;
+  };
+  EXPECT_EQ(ink(32765), no_error);
+  EXPECT_EQ(ink(32766), "too many numbers in an annotation");
+}
+
 TEST(Markup, IsDrawnFromItsGeometry) {
   const std::pair<const char*, const char*> cases[] = {
       {"/Highlight /CA 0.5 /QuadPoints [0 5 7 5 0 0 7 0]",
@@ -84,6 +95,14 @@ TEST(Fields, AlignWrapAndCombTheirText) {
   EXPECT_THAT(comb.trace,
               HasSubstr("25 0 m, 25 20 l, S, 50 0 m, 50 20 l, S, 75 0 m, 75 20 l, S, 2 2 96 16 re, W, n"));
   EXPECT_THAT(field("/FT /Tx /DA (/Cour 0 Tf) /V (a)", "0 0 5 20").glyphs, ElementsAre("a 5 0 0 5 1 8.5"));
+}
+
+TEST(Fields, DrawFreeTextAsAMultilineField) {
+  const Recording note =
+      annotate("/Subtype /FreeText /Rect [0 0 40 30] /CA 0.5 /DA (/Cour 10 Tf 1 0 0 rg) /Contents (a\\rb)");
+  EXPECT_THAT(note.trace, HasSubstr("group 0 0 40 30 at 1 0 0 1 0 0, alpha 0.5 0.5 blend -1, 1 0 0 RG, 1 w, "
+                                    "0.5 0.5 39 29 re, S, 2 2 36 26 re, W, n, 1 0 0 rg"));
+  EXPECT_THAT(note.glyphs, ElementsAre("a 10 0 0 10 2 20", "b 10 0 0 10 2 8"));
 }
 
 TEST(Fields, InheritThroughAtMost128Parents) {
