@@ -26,6 +26,8 @@ class Appearance {
 
   // From the top, in four quarters. A negative radius counts as 0.
   void add_ellipse(Point center, double radius_x, double radius_y, Turn turn = Turn::clockwise);
+
+  // Anticlockwise, the way round in which form fields draw their round frames and dots.
   void add_circle(Point center, double radius) { add_ellipse(center, radius, radius, Turn::anticlockwise); }
 
   void clip_to(const Rect& box);
