@@ -8,14 +8,15 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 
 // Object 5 is a form of 10 by 10, 6 the same turned a quarter, 7 an empty one, 8 a field that is its own
-// parent, and 9 a form whose resources are a number.
+// parent, 9 a form whose resources are a number, and 10 cannot be read.
 Recording annotate(std::string_view entries) {
   Recording recording = record(PdfBuilder::one_page("", fmt::format("/Annots [<< {} >>]", entries))
                                    .stream(5, "/Subtype /Form /BBox [0 0 10 10]", "")
                                    .stream(6, "/Subtype /Form /BBox [0 0 10 10] /Matrix [0 1 -1 0 0 0]", "")
                                    .stream(7, "/Subtype /Form /BBox [0 0 0 0]", "")
                                    .object(8, "<< /Parent 8 0 R >>")
-                                   .stream(9, "/Subtype /Form /BBox [0 0 10 10] /Resources 1", ""));
+                                   .stream(9, "/Subtype /Form /BBox [0 0 10 10] /Resources 1", "")
+                                   .object(10, "<< /Q"));
   recording.trace.erase(0, std::string_view("q, Q, ").size());
   return recording;
 }
@@ -139,7 +140,7 @@ TEST(Fields, ShowChoicesAndButtonStates) {
   EXPECT_THAT(list.glyphs, ElementsAre("b 10 0 0 10 1 11", "c 10 0 0 10 1 -1"));
   EXPECT_THAT(list.trace, HasSubstr("0 0.2 0.443137 rg, 1 -5 98 12 re, f, 1 g, glyph"));
 
-  EXPECT_THAT(field("/FT /Btn /AS /Yes").trace, HasSubstr("glyph ZapfDingbats"));
+  EXPECT_THAT(field("/FT /Btn /AS /Yes /Q 10 0 R").trace, HasSubstr("glyph ZapfDingbats"));
   EXPECT_THAT(field("/FT /Btn /AS /Off").glyphs, IsEmpty());
   const Recording radio = field("/FT /Btn /Ff 32768 /AS /On");
   EXPECT_THAT(radio.glyphs, IsEmpty());
