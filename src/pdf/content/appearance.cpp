@@ -24,10 +24,10 @@ void Appearance::add_rectangle(const Rect& box) {
   add("re", {box.x0, box.y0, std::max(box.width(), 0.0), std::max(box.height(), 0.0)});
 }
 
-void Appearance::add_ellipse(Point center, double radius_x, double radius_y) {
-  const Point right{std::fmax(radius_x, 0), 0};
+void Appearance::add_ellipse(Point center, double radius_x, double radius_y, Turn turn) {
+  const Point side{std::fmax(radius_x, 0) * (turn == Turn::clockwise ? 1 : -1), 0};
   const Point up{0, std::fmax(radius_y, 0)};
-  const std::array<Point, 5> radii{up, right, up * -1, right * -1, up};
+  const std::array<Point, 5> radii{up, side, up * -1, side * -1, up};
   add_polyline({center + up});
   for (std::size_t i = 0; i + 1 < radii.size(); ++i) add_quarter_ellipse(center, radii[i], radii[i + 1]);
 }

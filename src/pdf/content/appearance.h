@@ -9,6 +9,8 @@
 
 namespace vexa::pdf {
 
+enum class Turn { clockwise, anticlockwise };
+
 // One, three or four components; none stands for transparent.
 using AnnotationColor = std::vector<double>;
 
@@ -22,9 +24,11 @@ class Appearance {
   // Continues the path from the end of one radius to that of the next.
   void add_quarter_ellipse(Point center, Point from, Point to);
 
-  // Clockwise from the top. A negative radius counts as 0.
-  void add_ellipse(Point center, double radius_x, double radius_y);
-  void add_circle(Point center, double radius) { add_ellipse(center, radius, radius); }
+  // From the top, in four quarters. A negative radius counts as 0.
+  void add_ellipse(Point center, double radius_x, double radius_y, Turn turn = Turn::clockwise);
+
+  // Anticlockwise, the way round in which form fields draw their round frames and dots.
+  void add_circle(Point center, double radius) { add_ellipse(center, radius, radius, Turn::anticlockwise); }
 
   void clip_to(const Rect& box);
 

@@ -113,6 +113,11 @@ Status paint_icon(PaintContext& context, const PdfObject& icon, const Rect& area
                   const Matrix& placement) {
   const ObjectId id = *TRY(required(icon.as_reference(), "button icon is not a stream"));
   const FormXObject& form = *TRY(context.form(id));
+  // Elsewhere, resources that are no dictionary count as none; an icon with them is refused.
+  const PdfObject resources =
+      TRY(context.document().resolve_entry(TRY(context.document().fetch_object(id)), "Resources"));
+  if (!resources.is_null() && resources.as_dictionary() == nullptr)
+    return fail("invalid resources of a button icon");
   const Rect bounds = form.bbox.transformed(form.matrix);
   if (!has_area(bounds) || !has_area(area)) return {};
   const Matrix fitted = fit_icon(bounds, area, fit);

@@ -132,7 +132,9 @@ class FieldReader {
     field_.font = TRY(choose_font(defaults.resources, appearance.font_name));
     field_.font_size = appearance.font_size;
     field_.text_color = std::move(appearance.color);
-    field_.quadding = TRY(inherited("Q")).as_f64().value_or(0);
+    // A button's caption or mark is always centred.
+    const bool button = field_.is_state_button() || field_.type.kind == FieldKind::push_button;
+    field_.quadding = button ? 1 : TRY(inherited("Q")).as_f64().value_or(0);
     return {};
   }
 
@@ -210,7 +212,6 @@ class FieldReader {
   }
 
   Status read_button(const PdfObject& characteristics) {
-    field_.quadding = 1;
     field_.text = TRY(field_text_value(characteristics.get("CA")));
     if (!field_.is_state_button()) {
       normalize_line_ends();

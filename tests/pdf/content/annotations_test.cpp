@@ -7,14 +7,16 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 
-// Object 5 is a form of 10 by 10, 6 the same turned a quarter, 7 an empty one, and 8 a field that is its own
-// parent.
+// Object 5 is a form of 10 by 10, 6 the same turned a quarter, 7 an empty one, 8 a field that is its own
+// parent, 9 a form whose resources are a number, and 10 cannot be read.
 Recording annotate(std::string_view entries) {
   Recording recording = record(PdfBuilder::one_page("", fmt::format("/Annots [<< {} >>]", entries))
                                    .stream(5, "/Subtype /Form /BBox [0 0 10 10]", "")
                                    .stream(6, "/Subtype /Form /BBox [0 0 10 10] /Matrix [0 1 -1 0 0 0]", "")
                                    .stream(7, "/Subtype /Form /BBox [0 0 0 0]", "")
-                                   .object(8, "<< /Parent 8 0 R >>"));
+                                   .object(8, "<< /Parent 8 0 R >>")
+                                   .stream(9, "/Subtype /Form /BBox [0 0 10 10] /Resources 1", "")
+                                   .object(10, "<< /Q"));
   recording.trace.erase(0, std::string_view("q, Q, ").size());
   return recording;
 }
@@ -49,9 +51,21 @@ TEST(Annotations, FailWhenMalformed) {
         "/Subtype /Square /Border [0 0 1 [0 0]]", "/Subtype /Highlight /QuadPoints [1 2 3 4]",
         "/Subtype /Squiggly /QuadPoints [0 0 1e6 0 0 1 1 1]", "/Subtype /Widget /Parent 8 0 R",
         "/Subtype /Widget /FT /Tx /MK << /R 45 >>", "/Subtype /Widget /FT /Btn /Ff 65536 /MK << /TP 7 >>",
-        "/Subtype /Widget /FT /Btn /Ff 65536 /MK << /TP 1 /IF << /SW /X >> >>"}) {
+        "/Subtype /Widget /FT /Btn /Ff 65536 /MK << /TP 1 /IF << /SW /X >> >>",
+        "/Subtype /Widget /FT /Btn /Ff 65536 /MK << /TP 1 /I 9 0 R >>"}) {
     EXPECT_NE(annotate(fmt::format("/Rect [0 0 9 9] {}", entries)).error, no_error) << entries;
   }
+}
+
+// Of 65536 numbers, the rectangle takes 4 and the path 1 more than it holds.
+TEST(Markup, StopsAtItsNumberBudget) {
+  const auto ink = [](int pairs) {
+    std::string points;
+    for (int i = 0; i < pairs; ++i) points += "1 2 ";
+    return annotate(fmt::format("/Rect [0 0 9 9] /Subtype /Ink /InkList [[{}]]", points)).error;
+  };
+  EXPECT_EQ(ink(32765), no_error);
+  EXPECT_EQ(ink(32766), "too many numbers in an annotation");
 }
 
 TEST(Markup, IsDrawnFromItsGeometry) {
@@ -82,6 +96,14 @@ TEST(Fields, AlignWrapAndCombTheirText) {
   EXPECT_THAT(comb.trace,
               HasSubstr("25 0 m, 25 20 l, S, 50 0 m, 50 20 l, S, 75 0 m, 75 20 l, S, 2 2 96 16 re, W, n"));
   EXPECT_THAT(field("/FT /Tx /DA (/Cour 0 Tf) /V (a)", "0 0 5 20").glyphs, ElementsAre("a 5 0 0 5 1 8.5"));
+}
+
+TEST(Fields, DrawFreeTextAsAMultilineField) {
+  const Recording note =
+      annotate("/Subtype /FreeText /Rect [0 0 40 30] /CA 0.5 /DA (/Cour 10 Tf 1 0 0 rg) /Contents (a\\rb)");
+  EXPECT_THAT(note.trace, HasSubstr("group 0 0 40 30 at 1 0 0 1 0 0, alpha 0.5 0.5 blend -1, 1 0 0 RG, 1 w, "
+                                    "0.5 0.5 39 29 re, S, 2 2 36 26 re, W, n, 1 0 0 rg"));
+  EXPECT_THAT(note.glyphs, ElementsAre("a 10 0 0 10 2 20", "b 10 0 0 10 2 8"));
 }
 
 TEST(Fields, InheritThroughAtMost128Parents) {
@@ -118,11 +140,11 @@ TEST(Fields, ShowChoicesAndButtonStates) {
   EXPECT_THAT(list.glyphs, ElementsAre("b 10 0 0 10 1 11", "c 10 0 0 10 1 -1"));
   EXPECT_THAT(list.trace, HasSubstr("0 0.2 0.443137 rg, 1 -5 98 12 re, f, 1 g, glyph"));
 
-  EXPECT_THAT(field("/FT /Btn /AS /Yes").trace, HasSubstr("glyph ZapfDingbats"));
+  EXPECT_THAT(field("/FT /Btn /AS /Yes /Q 10 0 R").trace, HasSubstr("glyph ZapfDingbats"));
   EXPECT_THAT(field("/FT /Btn /AS /Off").glyphs, IsEmpty());
   const Recording radio = field("/FT /Btn /Ff 32768 /AS /On");
   EXPECT_THAT(radio.glyphs, IsEmpty());
-  EXPECT_THAT(radio.trace, HasSubstr("0 g, 50 14.5 m"));
+  EXPECT_THAT(radio.trace, HasSubstr("0 g, 50 14.5 m, 47.51465 14.5 45.5 12.48535 45.5 10 c"));
   EXPECT_THAT(field("/FT /Tx /BS << /S /B >> /MK << /BG [1 1 0] >>").trace,
               HasSubstr("0.5 0.5 0 rg, 1 1 m, 99 1 l, 99 19 l, 98 18 l, 98 2 l, 2 2 l, f"));
 }
