@@ -34,7 +34,6 @@ class ObjectCopier {
   void set_number(ObjectId id, std::optional<std::uint64_t> output_number);
 
   PdfDocument& document() const { return document_; }
-  const PageCollection& pages() const { return pages_; }
   OutputObjects& output() const { return output_; }
 
   // Takes working memory for the rest of the command run.

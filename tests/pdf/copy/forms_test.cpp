@@ -26,15 +26,34 @@ TEST(AcroForm, KeepsTheFieldsOfCopiedPagesUnderUniqueNames) {
 }
 
 TEST(AcroForm, WalksAtMost128LevelsOfKidsAndEndsCycles) {
-  for (const int levels : {128, 129}) {
-    PdfBuilder source = pages_with({fmt::format("/Annots [{} 0 R]", 20 + levels)})
-                            .catalog("/AcroForm << /Fields [19 0 R 20 0 R] >>")
-                            .object(19, "<< /Kids [19 0 R] >>")
-                            .object(20 + levels, "<< >>");
-    for (int n = 20; n < 20 + levels; ++n) source.object(n, fmt::format("<< /Kids [{} 0 R] >>", n + 1));
-    EXPECT_EQ(error_of(copy_file(source.bytes())),
-              levels == 128 ? "(no error)" : "form fields nested too deeply");
+  // Without /Parent only the widget is copied with the page, and the test for copied kids walks down to it.
+  // With it the whole chain is copied, and giving the fields their appearance walks down instead.
+  for (const bool with_parents : {false, true}) {
+    for (const int levels : {128, 129}) {
+      PdfBuilder source = pages_with({fmt::format("/Annots [{} 0 R]", 20 + levels)})
+                              .catalog("/AcroForm << /Fields [19 0 R 20 0 R] /DA (0 g) >>")
+                              .object(19, "<< /Kids [19 0 R] >>");
+      for (int n = 20; n <= 20 + levels; ++n) {
+        const std::string kids = n < 20 + levels ? fmt::format("/Kids [{} 0 R]", n + 1) : "";
+        const std::string parent = with_parents && n > 20 ? fmt::format("/Parent {} 0 R", n - 1) : "";
+        source.object(n, fmt::format("<< {} {} >>", kids, parent));
+      }
+      EXPECT_EQ(error_of(copy_file(source.bytes())),
+                levels == 128 ? "(no error)" : "form fields nested too deeply");
+    }
   }
+}
+
+TEST(AcroForm, ListsOnlyFieldsGivenByReference) {
+  Copy copy(pages_with({"/Annots [20 0 R 21 0 R]"})
+                .catalog("/AcroForm << /Fields [<< /T (direct) /Kids [20 0 R 22 0 R] >> 21 0 R] >>")
+                .object(20, "<< /T (a) >>")
+                .object(21, "<< /T (b) /Kids [<< /T (c) >>] >>")
+                .object(22, "<< /T (d) >>"));
+  EXPECT_EQ(copy.at(1, {"AcroForm", "Fields"}), "[ 6 0 R ]");
+  // The kid that leads nowhere stays, as it would leave the field without kids.
+  EXPECT_EQ(copy.at(6), "<< /T (b) /Kids [ << /T (c) >> ] >>");
+  EXPECT_EQ(copy.at(7), "<< /T (d) >>");
 }
 
 TEST(FormDefaults, ClashingResourcesAreRenamedInAppearanceStrings) {
@@ -55,6 +74,16 @@ TEST(FormDefaults, ClashingResourcesAreRenamedInAppearanceStrings) {
   EXPECT_EQ(copy.at(6, {"DA"}), "(/F 1 Tf)");
   EXPECT_EQ(copy.at(7, {"DA"}), "(/G 2 Tf /A#20B_1 3 Tf)");
   EXPECT_EQ(copy.at(8), "<< >>");
+}
+
+TEST(FormDefaults, ValuesThatAreNoDictionaryOrStringAreCopiedAsTheyStand) {
+  Copy copy(pages_with({"/Annots [20 0 R]"})
+                .catalog("/AcroForm << /Fields [20 0 R] /DA [30 0 R] /DR << /Font [1] /X [2] /X [3] "
+                         "/Font << /F 30 0 R >> >> >>")
+                .object(20, "<< >>")
+                .object(30, "<< /N 1 >>"));
+  EXPECT_EQ(copy.at(6), "<< /Fields [ 5 0 R ] /DR << /Font << /F 7 0 R >> /X [ 2 ] >> /DA [ 7 0 R ] >>");
+  EXPECT_EQ(copy.at(5), "<< /DA [ 7 0 R ] >>");
 }
 
 TEST(FormDefaults, OnlyTheOperandThatNamesAResourceIsRenamed) {

@@ -143,6 +143,15 @@ TEST(PageCopier, KeepsOptionalContentAndNothingElseOfTheCatalog) {
   EXPECT_EQ(copy.at(1), "<< /Type /Catalog /Pages 2 0 R /OCProperties 7 0 R >>");
   EXPECT_EQ(copy.at(4, {"OC"}), "5 0 R");
   EXPECT_EQ(copy.at(7), "<< /OCGs [ 6 0 R 5 0 R ] /D << /OFF [ 5 0 R ] >> >>");
+
+  // Given by reference, the properties are written under a number of their own, after the form.
+  Copy with_form(pages_with({"/Annots [22 0 R]"})
+                     .catalog("/OCProperties 20 0 R /AcroForm << /Fields [22 0 R] >>")
+                     .object(20, "<< /OCGs [21 0 R] >>")
+                     .object(21, "<< /Name (group) >>")
+                     .object(22, "<< /OC 21 0 R >>"));
+  EXPECT_EQ(with_form.at(1), "<< /Type /Catalog /Pages 2 0 R /AcroForm 7 0 R /OCProperties 8 0 R >>");
+  EXPECT_EQ(with_form.at(8), "<< /OCGs [ 6 0 R ] >>");
 }
 
 TEST(PageCopier, RefusesWhatItCannotCopy) {
