@@ -25,6 +25,28 @@ TEST(Flattening, EachPieceCostsAUnitAndGivesAPoint) {
   EXPECT_EQ(Polyline(path.points().begin(), path.points().end()), (Polyline{{0, 0}, {15, 0}, {30, 0}}));
 }
 
+TEST(Flattening, APointCurveGivesThePointTwice) {
+  Path path = path_of({{7, 7}});
+  WorkBudget work(1);
+  EXPECT_OK(flatten_cubic(path, {7, 7}, {7, 7}, {7, 7}, work));
+  EXPECT_EQ(Polyline(path.points().begin(), path.points().end()), (Polyline{{7, 7}, {7, 7}, {7, 7}}));
+}
+
+// Every piece down to depth 16 is split, and the 2^17 pieces below are paid for but add nothing.
+TEST(Flattening, DropsPiecesBelowTheDepthLimit) {
+  constexpr std::uint64_t examined = (1U << 18U) - 1;
+  for (const std::uint64_t units : {examined, examined - 1}) {
+    Path path = path_of({{0, 0}});
+    WorkBudget work(units);
+    const Status flattened = flatten_cubic(path, {1e15, 1e15}, {-1e15, 1e15}, {1, 0}, work);
+    EXPECT_EQ(flattened.has_value(), units == examined);
+    EXPECT_EQ(work.remaining(), 0U);
+    if (flattened) {
+      EXPECT_EQ(Polyline(path.points().begin(), path.points().end()), (Polyline{{0, 0}, {1, 0}}));
+    }
+  }
+}
+
 TEST(Flattening, StaysCloseToTheCurve) {
   Path path = path_of({{1000, 0}});
   WorkBudget work(unlimited);
