@@ -112,5 +112,34 @@ TEST(Shading, ColoursComeFromOneFunctionOrOneForEachComponent) {
               ElementsAre(128, 128, 255));
 }
 
+TEST(Shading, ParsesOnlyWhatItCanPaint) {
+  const auto parsed = [](std::string_view entries) {
+    auto document = test::PdfBuilder().open();
+    return parse_shading(
+        document,
+        test::parse_value(fmt::format(
+            "<< /ColorSpace /DeviceGray /Function << /FunctionType 2 /Domain [0 1] /N 1 >> {} >>", entries)),
+        nullptr);
+  };
+  EXPECT_TRUE(parsed("/ShadingType 3 /Coords [0 0 0 5 0 0]"));
+  EXPECT_TRUE(
+      parsed("/ShadingType 2.0 /Coords [0 0 1 0] /Domain [0.5 0.5] /BBox [0 0 0 0] /Extend [true false]"));
+  for (const char* refused : {
+           "/ShadingType 1 /Coords [0 0 1 0]",
+           "/ShadingType 2 /Coords [0 0 1 0] /ColorSpace /Pattern",
+           "/ShadingType 2 /Coords [0 0 1]",
+           "/ShadingType 3 /Coords [0 0 -1 5 0 1]",
+           "/ShadingType 3 /Coords [0 0 1 1e300 0 1]",
+           "/ShadingType 2 /Coords [0 0 1 0] /Domain [1 0]",
+           "/ShadingType 2 /Coords [0 0 1 0] /Extend [true]",
+           "/ShadingType 2 /Coords [0 0 1 0] /Extend [1 0]",
+           "/ShadingType 2 /Coords [0 0 1 0] /BBox [5 0 0 5]",
+           "/ShadingType 2 /Coords [0 0 1 0] /Function [<< /FunctionType 2 /Domain [0 1] /N 1 >> 1]",
+           "/ShadingType 2 /Coords [0 0 1 0] /ColorSpace /DeviceRGB",
+       }) {
+    EXPECT_FALSE(parsed(refused)) << refused;
+  }
+}
+
 }  // namespace
 }  // namespace vexa::pdf
