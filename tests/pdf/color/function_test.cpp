@@ -92,5 +92,20 @@ TEST(Function, RefusesWhatItCannotEvaluate) {
   EXPECT_FALSE(parse("/FunctionType 2 /N 1", 3));
 }
 
+// A shading's 1024 function dictionaries may all be spent: the stitching one and 1023 pieces.
+TEST(Function, SpendsTheWholeAllowance) {
+  std::string pieces;
+  std::string bounds;
+  std::string encode;
+  for (int i = 0; i < 1023; ++i) {
+    pieces += "6 0 R ";
+    encode += "0 1 ";
+    if (i > 0) bounds += fmt::format("{} ", i / 1023.0);
+  }
+  const PdfFunction function = must(parse(
+      fmt::format("/FunctionType 3 /Functions [{}] /Bounds [{}] /Encode [{}]", pieces, bounds, encode)));
+  EXPECT_EQ(function.evaluation_cost(), 4 + 4 + 9U);
+}
+
 }  // namespace
 }  // namespace vexa::pdf
