@@ -22,6 +22,7 @@ Result<PdfObject> resolve_color_space(PdfDocument& document, PdfObject value, co
     if (value.as_token() == nullptr) return value;
     const std::string_view name = TRY(required(value.as_name(), "invalid colour space"));
     if (device_space_from_name(name) || name == "Pattern") return value;
+    if (name.empty()) return fail("invalid colour space");
 
     const PdfObject spaces =
         resources != nullptr ? TRY(document.resolve_reference_chain(*resources)) : PdfObject();

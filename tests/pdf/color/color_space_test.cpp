@@ -16,6 +16,24 @@ TEST(DeviceColor, ConvertsAndPacks) {
   EXPECT_EQ(pack_fill_rgb({2, 0.5, NAN}), (Rgb8{255, 127, 0}));
 }
 
+// Names are followed through the resources for at most 99 lookups; device names need no resources.
+TEST(ColorSpace, ResolvesNamesThroughTheResources) {
+  auto document = test::PdfBuilder().object(5, "/DeviceGray").open();
+  std::string chain = "<< / /DeviceGray /Far /N0";
+  for (int i = 0; i < 99; ++i) chain += fmt::format(" /N{} /N{}", i, i + 1);
+  const PdfObject resources = parse_value(chain + " /N99 /DeviceCMYK >>");
+  const auto resolved = [&](std::string_view value, const PdfObject* spaces) {
+    return resolve_color_space(document, parse_value(value), spaces);
+  };
+  EXPECT_EQ(must(resolved("/N1", &resources)), parse_value("/DeviceCMYK"));
+  EXPECT_EQ(must(resolved("5 0 R", nullptr)), parse_value("/DeviceGray"));
+  EXPECT_EQ(must(resolved("/DeviceRGB", nullptr)), parse_value("/DeviceRGB"));
+  EXPECT_EQ(must(resolved("[/ICCBased 5 0 R]", nullptr)), parse_value("[/ICCBased 5 0 R]"));
+  for (const char* refused : {"/N0", "/Far", "/", "/Missing", "1"})
+    EXPECT_FALSE(resolved(refused, &resources)) << refused;
+  EXPECT_FALSE(resolved("/N99", nullptr));
+}
+
 TEST(ColorSpace, MapsEachSupportedFamilyToADeviceSpace) {
   auto document = test::PdfBuilder()
                       .stream(5, "/N 3", "")

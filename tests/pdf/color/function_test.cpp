@@ -14,6 +14,9 @@ Result<PdfFunction> parse(std::string_view entries, std::size_t outputs = 1) {
                       .object(5, fmt::format("<< /Domain [0 1] {} >>", entries))
                       .object(6, "<< /FunctionType 2 /Domain [0 1] /N 1 >>")
                       .object(7, "<< /FunctionType 2 /Domain [0 1] /N 1 /C0 [10] /C1 [20] >>")
+                      .object(8,
+                              "<< /FunctionType 3 /Domain [-1 1] /Functions [6 0 R 7 0 R] /Bounds [0] "
+                              "/Encode [0 1 0 1] >>")
                       .open();
   return PdfFunction::parse(document, ObjectId{5, 0}, outputs);
 }
@@ -37,6 +40,38 @@ TEST(Function, StitchingTakesThePieceOnTheRightUnlessNudged) {
   EXPECT_THAT(must(function.stitch_bounds()), ElementsAre(0, 1, 0.5, 0, 0.5, 1, 0.5));
 }
 
+// Values at the ends of domains and pieces, worked out by hand. Object 8 steps from about 1 to 10 at 0.
+TEST(Function, EvaluatesTheEdgesOfItsDomainAndPieces) {
+  constexpr double smallest = std::numeric_limits<double>::denorm_min();
+  const struct {
+    std::string entries;
+    double input;
+    Nudge nudge;
+    double expected;
+  } cases[] = {
+      {"/FunctionType 2 /N 0.5", 0.25, Nudge::none, 0.5},
+      {"/FunctionType 2 /N 0.5", -3, Nudge::none, 0},
+      {"/FunctionType 2 /N 0", 0, Nudge::none, 1},
+      {"/FunctionType 2 /N -1 /Domain [0.25 4]", 0, Nudge::none, 4},
+      {"/FunctionType 2 /N -1 /Domain [0.25 4]", 9, Nudge::none, 0.25},
+      {"/FunctionType 2 /N 3 /C0 [2] /C1 [-2]", 0.5, Nudge::none, 1.5},
+      {"/FunctionType 2 /N 1", 0, Nudge::down, 0},
+      {"/FunctionType 3 /Functions [7 0 R] /Bounds [] /Encode [0 1] /Range [0 15]", 0.25, Nudge::none, 12.5},
+      {"/FunctionType 3 /Functions [7 0 R] /Bounds [] /Encode [0 1] /Range [0 15]", 1, Nudge::none, 15},
+      // A falling encode turns the nudge round; a constant one drops it.
+      {"/FunctionType 3 /Functions [8 0 R] /Bounds [] /Encode [1 0]", 1, Nudge::none, 10},
+      {"/FunctionType 3 /Functions [8 0 R] /Bounds [] /Encode [1 0]", 1, Nudge::up, 1},
+      {"/FunctionType 3 /Functions [8 0 R] /Bounds [] /Encode [0 0]", 0.5, Nudge::down, 10},
+      {"/FunctionType 3 /Functions [8 0 R] /Bounds [] /Encode [0 1]", 0, Nudge::down, 1},
+  };
+  for (const auto& [entries, input, nudge, expected] : cases) {
+    EXPECT_NEAR(must(must(parse(entries)).evaluate(input, nudge))[0], expected, 1e-12)
+        << entries << " at " << input;
+  }
+  EXPECT_EQ(must(must(parse("/FunctionType 2 /N 1")).evaluate(0, Nudge::up))[0], smallest);
+  EXPECT_FALSE(must(parse("/FunctionType 3 /Functions [6 0 R] /Bounds [] /Encode [0 1]")).evaluate(NAN));
+}
+
 TEST(Function, RefusesWhatItCannotEvaluate) {
   std::string many;
   for (int i = 0; i < 1024; ++i) many += "6 0 R ";
@@ -55,6 +90,21 @@ TEST(Function, RefusesWhatItCannotEvaluate) {
   for (const auto& [entries, reason] : cases)
     EXPECT_THAT(test::error_of(parse(entries)), testing::HasSubstr(reason));
   EXPECT_FALSE(parse("/FunctionType 2 /N 1", 3));
+}
+
+// A shading's 1024 function dictionaries may all be spent: the stitching one and 1023 pieces.
+TEST(Function, SpendsTheWholeAllowance) {
+  std::string pieces;
+  std::string bounds;
+  std::string encode;
+  for (int i = 0; i < 1023; ++i) {
+    pieces += "6 0 R ";
+    encode += "0 1 ";
+    if (i > 0) bounds += fmt::format("{} ", i / 1023.0);
+  }
+  const PdfFunction function = must(parse(
+      fmt::format("/FunctionType 3 /Functions [{}] /Bounds [{}] /Encode [{}]", pieces, bounds, encode)));
+  EXPECT_EQ(function.evaluation_cost(), 4 + 4 + 9U);
 }
 
 }  // namespace

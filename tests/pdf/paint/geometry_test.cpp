@@ -25,6 +25,28 @@ TEST(Flattening, EachPieceCostsAUnitAndGivesAPoint) {
   EXPECT_EQ(Polyline(path.points().begin(), path.points().end()), (Polyline{{0, 0}, {15, 0}, {30, 0}}));
 }
 
+TEST(Flattening, APointCurveGivesThePointTwice) {
+  Path path = path_of({{7, 7}});
+  WorkBudget work(1);
+  EXPECT_OK(flatten_cubic(path, {7, 7}, {7, 7}, {7, 7}, work));
+  EXPECT_EQ(Polyline(path.points().begin(), path.points().end()), (Polyline{{7, 7}, {7, 7}, {7, 7}}));
+}
+
+// Every piece down to depth 16 is split, and the 2^17 pieces below are paid for but add nothing.
+TEST(Flattening, DropsPiecesBelowTheDepthLimit) {
+  constexpr std::uint64_t examined = (1U << 18U) - 1;
+  for (const std::uint64_t units : {examined, examined - 1}) {
+    Path path = path_of({{0, 0}});
+    WorkBudget work(units);
+    const Status flattened = flatten_cubic(path, {1e15, 1e15}, {-1e15, 1e15}, {1, 0}, work);
+    EXPECT_EQ(flattened.has_value(), units == examined);
+    EXPECT_EQ(work.remaining(), 0U);
+    if (flattened) {
+      EXPECT_EQ(Polyline(path.points().begin(), path.points().end()), (Polyline{{0, 0}, {1, 0}}));
+    }
+  }
+}
+
 TEST(Flattening, StaysCloseToTheCurve) {
   Path path = path_of({{1000, 0}});
   WorkBudget work(unlimited);
@@ -88,6 +110,35 @@ TEST(Shading, ColoursComeFromOneFunctionOrOneForEachComponent) {
               ElementsAre(128, 255, 51));
   EXPECT_THAT(color("[/Separation /Ink /DeviceRGB " + ramp("1 1 1", "0 0 1") + "]", ramp("0", "1")),
               ElementsAre(128, 128, 255));
+}
+
+TEST(Shading, ParsesOnlyWhatItCanPaint) {
+  const auto parsed = [](std::string_view entries) {
+    auto document = test::PdfBuilder().open();
+    return parse_shading(
+        document,
+        test::parse_value(fmt::format(
+            "<< /ColorSpace /DeviceGray /Function << /FunctionType 2 /Domain [0 1] /N 1 >> {} >>", entries)),
+        nullptr);
+  };
+  EXPECT_TRUE(parsed("/ShadingType 3 /Coords [0 0 0 5 0 0]"));
+  EXPECT_TRUE(
+      parsed("/ShadingType 2.0 /Coords [0 0 1 0] /Domain [0.5 0.5] /BBox [0 0 0 0] /Extend [true false]"));
+  for (const char* refused : {
+           "/ShadingType 1 /Coords [0 0 1 0]",
+           "/ShadingType 2 /Coords [0 0 1 0] /ColorSpace /Pattern",
+           "/ShadingType 2 /Coords [0 0 1]",
+           "/ShadingType 3 /Coords [0 0 -1 5 0 1]",
+           "/ShadingType 3 /Coords [0 0 1 1e300 0 1]",
+           "/ShadingType 2 /Coords [0 0 1 0] /Domain [1 0]",
+           "/ShadingType 2 /Coords [0 0 1 0] /Extend [true]",
+           "/ShadingType 2 /Coords [0 0 1 0] /Extend [1 0]",
+           "/ShadingType 2 /Coords [0 0 1 0] /BBox [5 0 0 5]",
+           "/ShadingType 2 /Coords [0 0 1 0] /Function [<< /FunctionType 2 /Domain [0 1] /N 1 >> 1]",
+           "/ShadingType 2 /Coords [0 0 1 0] /ColorSpace /DeviceRGB",
+       }) {
+    EXPECT_FALSE(parsed(refused)) << refused;
+  }
 }
 
 }  // namespace
