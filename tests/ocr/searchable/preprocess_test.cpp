@@ -1,10 +1,13 @@
 #include "ocr/searchable/preprocess/preprocess.h"
 
+#include <cmath>
+
 #include <numbers>
 
 #include "edited_pdf.h"
 #include "ocr/engine/prepared_engine.h"
 #include "ocr/request/builtin_models.h"
+#include "ocr/searchable/preprocess/samples.h"
 #include "support/text_page.h"
 
 namespace vexa::ocr {
@@ -42,6 +45,14 @@ TEST(Background, BlendsBetweenTileCentres) {
       must(normalize_background(gray_image({16, 32}, [&](auto x, auto y) { return shade(y, x); }), 20, {}))
           .pixels;
   for (std::size_t i = 0; i < 32; ++i) EXPECT_EQ(tall[16 * i], wide[i]);
+}
+
+TEST(Preprocess, SamplesRoundOnlyTrueHalvesUp) {
+  EXPECT_EQ(round_to_sample(std::nextafter(0.5, 0.0)), 0);
+  EXPECT_EQ(round_to_sample(0.5), 1);
+  EXPECT_EQ(round_to_sample(254.5), 255);
+  EXPECT_EQ(round_to_sample(-0.7), 0);
+  EXPECT_EQ(round_to_sample(1e9), 255);
 }
 
 TEST(Specks, OnlyLoneDarkPixelsInsideTheBorderGo) {

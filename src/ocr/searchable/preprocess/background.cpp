@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "base/arithmetic.h"
 #include "ocr/searchable/preprocess/preprocess.h"
@@ -67,14 +68,16 @@ Result<Image> normalize_background(Image image, std::uint32_t dpi, const StopTes
   StopPacer pacer(stop);
   const Image paper = TRY(measure_paper(image.view(), side, pacer));
 
+  // A column lies at the same place among the tiles on every row.
+  std::vector<BetweenTiles> columns(image.size.width);
+  for (std::size_t x = 0; x < columns.size(); ++x) columns[x] = locate(x, side, paper.size.width);
   for (std::size_t y = 0; y < image.size.height; ++y) {
     TRY(pacer.advance(image.size.width));
     const BetweenTiles down = locate(y, side, paper.size.height);
     const ByteView above = paper.view().row(down.before);
     const ByteView below = paper.view().row(down.after);
     std::uint8_t* sample = image.row(y).data();
-    for (std::size_t x = 0; x < image.size.width; ++x) {
-      const BetweenTiles across = locate(x, side, paper.size.width);
+    for (const BetweenTiles& across : columns) {
       for (std::size_t channel = 0; channel < channels; ++channel, ++sample) {
         const std::size_t left = across.before * channels + channel;
         const std::size_t right = across.after * channels + channel;
