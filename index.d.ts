@@ -18,13 +18,16 @@ export interface OcrError extends Error {
   code: string;
 }
 
-/** Each limit covers the whole call, is a positive integer below 2^32, and may be reached but not passed. */
+/**
+ * Each limit covers the whole call, but `maxPixels` in `recognizePdf`, which is for each page. Each is a positive
+ * integer below 2^32, and may be reached but not passed.
+ */
 export interface OcrLimits {
   /** Bytes of all images, or of the PDF. Default: 67108864 (64 MiB). */
   maxInputBytes?: number;
   /** Bytes of all models in use, the built-in ones included. Default: 67108864 (64 MiB). */
   maxModelBytes?: number;
-  /** Pixels of all pages. Default: 40000000. */
+  /** Pixels of all images of `recognize`, or of each drawn page of `recognizePdf`. Default: 40000000. */
   maxPixels?: number;
   /** Bytes of all returned texts and files. Default: 16777216 (16 MiB). */
   maxOutputBytes?: number;
@@ -70,7 +73,10 @@ export interface OcrOptions {
   userWords?: string;
   /** Extra dictionary patterns, such as `\d\d-\A\A`, in lines as those of `userWords`. */
   userPatterns?: string;
-  /** The resolution of every image. Default: what the file declares, else the engine's estimate. */
+  /**
+   * The resolution of every image of `recognize`. Default: what the file declares, else the engine's estimate.
+   * `recognizePdf` recognises each page at the resolution it draws it with, and ignores this.
+   */
   dpi?: number;
   limits?: OcrLimits;
 }
