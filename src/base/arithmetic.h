@@ -65,4 +65,13 @@ constexpr To saturating_cast(From value) {
   return std::cmp_greater(value, Limits::max()) ? Limits::max() : static_cast<To>(value);
 }
 
+// The nearest byte, with halves rounded up; what lies outside 0 to 255 goes to the nearer end, and NaN gives
+// 0.
+constexpr std::uint8_t round_to_byte(double value) {
+  if (value >= 255) return 255;
+  if (!(value > 0)) return 0;
+  const auto whole = static_cast<int>(value);
+  return static_cast<std::uint8_t>(value - whole >= 0.5 ? whole + 1 : whole);
+}
+
 }  // namespace vexa

@@ -18,6 +18,16 @@ TEST(SaturatingCast, ClampsAndTurnsNanIntoZero) {
   EXPECT_EQ(saturating_cast<int>(unlimited), INT32_MAX);
 }
 
+TEST(RoundToByte, RoundsOnlyTrueHalvesUp) {
+  EXPECT_EQ(round_to_byte(std::nextafter(0.5, 0.0)), 0);
+  EXPECT_EQ(round_to_byte(0.5), 1);
+  EXPECT_EQ(round_to_byte(std::nextafter(1.5, 0.0)), 1);
+  EXPECT_EQ(round_to_byte(254.5), 255);
+  EXPECT_EQ(round_to_byte(-0.7), 0);
+  EXPECT_EQ(round_to_byte(1e9), 255);
+  EXPECT_EQ(round_to_byte(NAN), 0);
+}
+
 TEST(NumberText, ParsesWholeTextsOnly) {
   EXPECT_EQ(parse_f64("+.5"), 0.5);
   EXPECT_EQ(parse_f64("5."), 5);

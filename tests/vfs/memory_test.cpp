@@ -333,6 +333,11 @@ TEST(Directories, ANameChangeStampsEverythingAtOneInstant) {
     ASSERT_OK(mount->release(created.entry.inode, created.handle, false));
     ASSERT_OK(mount->forget(created.entry.inode, 1));
     ASSERT_OK(mount->unlink(a, "new", {}));
+
+    const LookupEntry link = must(mount->symlink(a, "sym", "f", {}));
+    ASSERT_EQ(times(a).modification, link.attributes.times.birth) << round;
+    ASSERT_OK(mount->forget(link.inode, 1));
+    ASSERT_OK(mount->unlink(a, "sym", {}));
   }
 }
 

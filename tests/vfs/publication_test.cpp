@@ -249,6 +249,9 @@ TEST(Publication, StampsTheNewEntryAndItsParentAtOneInstant) {
     const LookupEntry link = must(mount->publish_symlink(mount.root, name + "l", "x", {}));
     ASSERT_EQ(mount.stat("/").times.modification, link.attributes.times.birth) << round;
     must(mount->forget(link.inode, 1));
+    const LookupEntry batched = must(mount->publish_batch(batch_of(mount, {name + "b"}), {})).at(0);
+    ASSERT_EQ(mount.stat("/").times.modification, batched.attributes.times.birth) << round;
+    must(mount->forget(batched.inode, 1));
   }
 }
 }  // namespace

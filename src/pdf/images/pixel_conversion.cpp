@@ -18,8 +18,6 @@ constexpr std::size_t alpha_channel = 3;
 template <typename T>
 using ByteTable = std::array<T, 256>;
 
-std::uint8_t round_to_byte(double value) { return saturating_cast<std::uint8_t>(std::round(value)); }
-
 // Samples of `Bits` bits, packed from the most significant bit.
 template <std::size_t Bits>
 unsigned sample_at(const std::uint8_t* samples, std::size_t index) {

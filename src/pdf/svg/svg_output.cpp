@@ -70,7 +70,7 @@ Result<std::string> SvgOutput::polygon_path_data(std::span<const Point> polygon,
 }
 
 void SvgOutput::open_elements(std::size_t count) {
-  constexpr std::size_t readable_depth = 256;  // One level short of what the readers refuse.
+  constexpr std::size_t readable_depth = 256;  // One level short of the deepest that the readers accept.
   // A definition holds the most levels below a group: <defs>, its element, and a path or stop in that.
   constexpr std::size_t deepest_definition = 3;
   depth_ += count;

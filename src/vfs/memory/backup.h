@@ -36,7 +36,6 @@ Result<std::optional<BackupPlan>> create_backup_inode(Tree& tree, const Slot& ta
 
 // Puts the backup in place, and binds `node` at `target`. `name_charge` is from Tree::reserve_node_charge.
 void install_published_entry(Tree& tree, const Slot& target, std::shared_ptr<Node> node,
-                             LedgerReservation name_charge, std::optional<BackupPlan> backup,
-                             Timestamp now = wall_clock());
+                             LedgerReservation name_charge, std::optional<BackupPlan> backup, Timestamp now);
 
 }  // namespace vexa::vfs

@@ -102,7 +102,7 @@ Result<std::vector<LookupEntry>> MemoryFileSystem::complete_batch(const std::vec
   std::vector<LookupEntry> entries;
   entries.reserve(slots.size());
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    tree->bind(slots[i], prepared[i].file, std::move(prepared[i].name_charge));
+    tree->bind(slots[i], prepared[i].file, std::move(prepared[i].name_charge), prepared[i].file->times.birth);
     entries.push_back(TRY(session->register_lookup(*prepared[i].file)));  // A first lookup cannot fail.
   }
   return entries;

@@ -30,8 +30,8 @@ class Content {
   Status reserve_memory(MemoryLedger& ledger, std::uint64_t minimum, std::uint64_t preferred);
 
   // Fills any gap before `offset` with zeros. The end must be within the capacity. Data that continues the
-  // content as a view of `lendable`, from its start on, is not copied but shared. Only when lent bytes are
-  // then overwritten can it fail, for want of memory to copy them to.
+  // content as a view of `lendable`, from its start on, is not copied but shared. Only a later write that
+  // does not continue the lent bytes can fail, for want of memory to copy them to.
   Status write(std::uint64_t offset, ByteView data, const std::shared_ptr<const Bytes>& lendable = {});
 
  private:

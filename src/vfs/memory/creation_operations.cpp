@@ -134,7 +134,7 @@ Result<LookupEntry> MemoryFileSystem::symlink(InodeRef parent, std::string_view 
   TRY(tree->check_inode_room());
   const auto link = TRY(tree->new_symlink(all_permissions, target));
   LedgerReservation name_reservation = TRY(tree->reserve_node_charge(slot));
-  tree->bind(slot, link, std::move(name_reservation));
+  tree->bind(slot, link, std::move(name_reservation), link->times.birth);
   return session->register_lookup(*link);
 }
 

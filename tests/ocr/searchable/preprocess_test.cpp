@@ -47,14 +47,6 @@ TEST(Background, BlendsBetweenTileCentres) {
   for (std::size_t i = 0; i < 32; ++i) EXPECT_EQ(tall[16 * i], wide[i]);
 }
 
-TEST(Preprocess, SamplesRoundOnlyTrueHalvesUp) {
-  EXPECT_EQ(round_to_sample(std::nextafter(0.5, 0.0)), 0);
-  EXPECT_EQ(round_to_sample(0.5), 1);
-  EXPECT_EQ(round_to_sample(254.5), 255);
-  EXPECT_EQ(round_to_sample(-0.7), 0);
-  EXPECT_EQ(round_to_sample(1e9), 255);
-}
-
 TEST(Specks, OnlyLoneDarkPixelsInsideTheBorderGo) {
   const auto drawn = [](std::vector<std::string_view> rows) {
     return gray_image({9, 5}, [&](auto x, auto y) { return rows[y][x] == '#' ? 127 : 128; });

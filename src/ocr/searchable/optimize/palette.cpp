@@ -26,7 +26,7 @@ Rgb to_rgb(const WeightedColor& color) {
   Rgb rgb{};
   for (std::size_t i = 0; i < rgb.size(); ++i) {
     const double level = std::pow(color[i] / channel_weights[i], 1 / channel_exponent);
-    rgb[i] = saturating_cast<std::uint8_t>(std::round(255 * level));
+    rgb[i] = round_to_byte(255 * level);
   }
   return rgb;
 }

@@ -82,7 +82,7 @@ Result<Image> normalize_background(Image image, std::uint32_t dpi, const StopTes
         const std::size_t left = across.before * channels + channel;
         const std::size_t right = across.after * channels + channel;
         const Corners levels{1.0 * above[left], 1.0 * above[right], 1.0 * below[left], 1.0 * below[right]};
-        *sample = round_to_sample(*sample * 255 / levels.interpolate(across.fraction, down.fraction));
+        *sample = round_to_byte(*sample * 255 / levels.interpolate(across.fraction, down.fraction));
       }
     }
   }

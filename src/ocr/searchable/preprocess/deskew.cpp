@@ -24,7 +24,7 @@ void sample_at(const ImageView& image, Point point, std::uint8_t* out) {
   const std::array around = {pixel(x, y), pixel(x + 1, y), pixel(x, y + 1), pixel(x + 1, y + 1)};
   for (std::size_t i = 0; i < Channels; ++i) {
     const Corners corners{1.0 * around[0][i], 1.0 * around[1][i], 1.0 * around[2][i], 1.0 * around[3][i]};
-    out[i] = round_to_sample(corners.interpolate(point.x - x, point.y - y));
+    out[i] = round_to_byte(corners.interpolate(point.x - x, point.y - y));
   }
 }
 

@@ -11,12 +11,6 @@ inline Image without_alpha(Image image) {
   return convert_image(std::move(image), PixelLayout::rgb);
 }
 
-// Halves round up, and what lies outside 0 to 255 goes to the nearer end. From a half on, adding a half and
-// truncating gives the nearest integer; just below a half the sum itself rounds to 1, so that range is apart.
-inline std::uint8_t round_to_sample(double value) {
-  return value < 0.5 ? 0 : saturating_cast<std::uint8_t>(value + 0.5);
-}
-
 // The values at the corners of a unit square.
 struct Corners {
   double top_left;
