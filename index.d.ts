@@ -20,7 +20,8 @@ export interface OcrError extends Error {
 
 /**
  * Each limit covers the whole call, but `maxPixels` in `recognizePdf`, which is for each page. Each is a positive
- * integer below 2^32, and may be reached but not passed.
+ * integer below 2^32, and may be reached but not passed. As with every integer option, a number is taken modulo
+ * 2^32, so -1 reads as 4294967295.
  */
 export interface OcrLimits {
   /** Bytes of all images, or of the PDF. Default: 67108864 (64 MiB). */
@@ -74,8 +75,9 @@ export interface OcrOptions {
   /** Extra dictionary patterns, such as `\d\d-\A\A`, in lines as those of `userWords`. */
   userPatterns?: string;
   /**
-   * The resolution of every image of `recognize`. Default: what the file declares, else the engine's estimate.
-   * `recognizePdf` recognises each page at the resolution it draws it with, and ignores this.
+   * The resolution of every image of `recognize`, in place of what the file declares. Default: what the file
+   * declares, else the engine's estimate. `recognizePdf` recognises each page at the resolution it draws it with,
+   * and otherwise ignores this, though it must still be a positive integer below 2^31.
    */
   dpi?: number;
   limits?: OcrLimits;
@@ -126,8 +128,10 @@ export interface RecognizeResult {
  * Recognises PNG, JPEG, TIFF, WebP, BMP and PNM images on the worker pool. Each directory of a TIFF file is a
  * page. All bytes are copied before the call returns.
  *
- * Wrong argument types, an empty list, a language without a model and oversized inputs or models are thrown;
- * every other failure rejects the promise. Both give an {@link OcrError}.
+ * Wrong argument types, an empty list, a first language without `model` other than the built-in ones, and
+ * oversized inputs or passed models are thrown; every other failure rejects the promise, that of a further
+ * language without its model and of the built-in orientation model passing `maxModelBytes` among them. Both give
+ * an {@link OcrError}.
  */
 export function recognize(
   input: Uint8Array | readonly Uint8Array[],
@@ -285,8 +289,8 @@ export interface OcrmypdfCommand
 
 /**
  * Parses the arguments after the command name. A string is help or the version, to be printed. A refused
- * combination or an unavailable feature is thrown with the code "InvalidArg", any other usage error with
- * "GenericFailure".
+ * combination, a plug-in or the hocr renderer is thrown with the code "InvalidArg"; any other usage error, the
+ * JBIG2 encoder among them, with "GenericFailure".
  */
 export function parseOcrmypdf(argv: readonly string[]): string | OcrmypdfCommand;
 
