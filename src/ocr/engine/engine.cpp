@@ -4,9 +4,12 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/interrupt.h>
 #include <tesseract/ocrclass.h>
+#include <tesseract/overlongline.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 
 #include "base/arithmetic.h"
@@ -25,6 +28,11 @@ constexpr std::string_view operation_failed = "OCR operation failed";
 constexpr std::string_view recognition_failed = "OCR recognition failed or exceeded its deadline";
 constexpr std::string_view detection_failed = "OCR layout or orientation detection failed";
 constexpr std::string_view rendering_failed = "Could not render OCR output";
+constexpr std::string_view overlong_line =
+    "OCR text line too long: more than about 900 times as long as it is high";
+
+// Coordinates within the engine are signed 16-bit numbers.
+constexpr std::uint32_t largest_engine_side = std::numeric_limits<std::int16_t>::max();
 
 // The engine throws when one of its assertions fails, and when memory runs out.
 template <typename Call>
@@ -166,6 +174,9 @@ void Engine::set_page_segmentation_mode(std::uint32_t psm) {
 
 Status Engine::set_image(const ImageView& image, std::optional<std::int32_t> dpi) {
   if (!fits_engine_image(image)) return fail(pixel_limit_exceeded);
+  if (std::max(image.size.width, image.size.height) > largest_engine_side) {
+    return fail("OCR image wider or taller than {} pixels", largest_engine_side);
+  }
   return guarded(operation_failed, [&] {
     api_->SetImage(image.pixels.data(), static_cast<int>(image.size.width),
                    static_cast<int>(image.size.height), static_cast<int>(bytes_per_pixel(image.layout)),
@@ -189,7 +200,10 @@ Status Engine::recognize(ByteView orientation_model, const StopTest& stop) {
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = must_stop;
     monitor.cancel_this = const_cast<StopTest*>(&stop);
+    tesseract::overlong_line_skipped = false;
     if (api_->Recognize(&monitor) != 0) return fail(recognition_failed);
+    // The engine leaves out a line that it could not recognise within bounded memory and time.
+    if (tesseract::overlong_line_skipped) return fail(overlong_line);
     return {};
   });
 }

@@ -42,11 +42,12 @@ class Engine {
 
   void set_page_segmentation_mode(std::uint32_t psm);
 
-  // Copies a gray or RGB page. Without a resolution the engine estimates one.
+  // Copies a gray or RGB page of at most 32767 pixels a side. Without a resolution the engine estimates one.
   Status set_image(const ImageView& image, std::optional<std::int32_t> dpi);
 
   // These four work on the page that was set, and end early once `stop` fails. They then report some failure
-  // or no result, so the caller tests `stop` afterwards.
+  // or no result, so the caller tests `stop` afterwards. Recognition fails rather than leave out a text line
+  // that the engine cannot take.
   Status recognize(ByteView orientation_model, const StopTest& stop);
   Result<std::optional<PageLayout>> analyse_layout(const StopTest& stop);
   Result<std::optional<PageOrientation>> detect_orientation(const StopTest& stop);

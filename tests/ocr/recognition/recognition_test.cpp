@@ -168,17 +168,31 @@ TEST(Recognition, SurvivesPagesThatTheEngineCannotHold) {
   for (const std::uint32_t psm : {0, 2, 3, 6}) {
     EngineRequest request = english();
     request.psm = psm;
-    EXPECT_FALSE(recognize({Image::blank({40000, 2}, PixelLayout::gray).view()}, request)) << psm;
+    for (const ImageSize size : {ImageSize{32768, 2}, ImageSize{2, 40000}}) {
+      EXPECT_EQ(error_of(recognize({Image::blank(size, PixelLayout::gray).view()}, request)),
+                "OCR image wider or taller than 32767 pixels")
+          << psm;
+    }
   }
+  EXPECT_EQ(must(recognize({Image::blank({32767, 2}, PixelLayout::gray).view()})).text, "");
 }
 
-TEST(Recognition, SkipsALineThatScalingWouldMakeEndless) {
-  EngineRequest request = english();
-  request.psm = psm_raw_line;
-  request.limits.timeout_ms = 10'000;
+TEST(Recognition, RefusesALineThatScalingWouldMakeEndless) {
   Image dashes = Image::blank({32000, 1}, PixelLayout::gray);
   for (std::size_t x = 0; x < dashes.pixels.size(); x += 3) dashes.pixels[x] = 255;
-  EXPECT_EQ(must(recognize({dashes.view()}, request)).text, "");
+  std::string words;
+  for (int i = 0; i < 120; ++i) words += sentence + " ";
+  const Image long_line = draw({.lines = {words}, .width = 31200, .font_size = 12});
+  for (const auto& [line, psm] :
+       {std::pair(dashes.view(), psm_raw_line), {long_line.view(), psm_automatic}}) {
+    EngineRequest request = english();
+    request.psm = psm;
+    request.limits.timeout_ms = 10'000;
+    EXPECT_EQ(error_of(recognize({line}, request)),
+              "OCR text line too long: more than about 900 times as long as it is high")
+        << psm;
+  }
+  EXPECT_EQ(must(recognize({sentence_page().view()})).text, sentence + "\n");
 }
 
 TEST(Recognition, RefusesJbigTiffWhoseOwnHeaderAsksForExabytes) {
