@@ -72,7 +72,7 @@ test('each limit may be reached, but not passed', async () => {
     { message: 'PDF metadata output byte limit exceeded' });
 });
 
-test('a cancel reaches a running render, and the deadline a running engine', { timeout: 60_000 }, async () => {
+test('a cancel and the deadline reach a running render, and the deadline a running engine', { timeout: 60_000 }, async () => {
   const slowToDraw = blankPage('/Half gs 0 0 999 999 re f\n'.repeat(20_000), {
     inherited: '/MediaBox [0 0 999 999] /Resources << /ExtGState << /Half << /ca 0.5 >> >> >>',
   });
@@ -80,8 +80,9 @@ test('a cancel reaches a running render, and the deadline a running engine', { t
   setTimeout(() => cancellation.cancel(), 500);
   await assert.rejects(recognizePdf(slowToDraw, { limits: { timeoutMs: 600_000 } }, {}, cancellation),
     { message: 'OCR cancelled' });
+  const timedOut = { message: 'OCR recognition exceeded its deadline' };
+  await assert.rejects(run(slowToDraw, {}, { timeoutMs: 500 }), timedOut);
 
   const dense = scanOf(Array(60).fill('The quick brown fox jumps over the lazy dog. '.repeat(5)), { width: 1900, fontSize: 20 });
-  await assert.rejects(run(scannedPdf(Array(3).fill(dense), 288), {}, { timeoutMs: 1500 }),
-    { message: /^OCR recognition exceeded its deadline$|timed out/ });
+  await assert.rejects(run(scannedPdf(Array(3).fill(dense), 288), {}, { timeoutMs: 1500 }), timedOut);
 });

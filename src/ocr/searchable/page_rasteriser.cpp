@@ -31,7 +31,8 @@ Result<PageRasteriser> PageRasteriser::open(std::shared_ptr<const Bytes> file, c
 
 Result<Image> PageRasteriser::rasterise_page(std::uint32_t page, std::uint32_t dpi) {
   const Status rendered = run_command(page, dpi);
-  TRY(check_cancel(job_.request.cancel_flag));  // The command has words of its own for a cancel.
+  // The command has words of its own for a cancel and a timeout; the call gives the same texts as elsewhere.
+  TRY(job_.check_deadline());
   TRY(rendered);
   const Bytes png =
       TRY(vfs::read_file_blocking(*file_system_, output_path, {.byte_limit = job_.working_bytes()}));
