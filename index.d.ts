@@ -154,7 +154,10 @@ export interface PdfOptions {
    * Default: false.
    */
   redoOcr?: boolean;
-  /** Page numbers from 1 and ranges, such as "1,3-5". Default: every page. */
+  /**
+   * Page numbers from 1 and ranges, such as "1,3-5"; the call fails when they select no page of the document.
+   * Default: every page.
+   */
   pages?: string;
   /** Turn sideways and upside-down pages upright. Default: false. */
   rotatePages?: boolean;

@@ -44,6 +44,19 @@ test('documents that cannot be processed are refused by name', async () => {
   }
 });
 
+test('a page range must select a page of the document', async () => {
+  const twoPages = blankPage('', { pages: [{ content: '' }, { content: '' }] });
+  const png = drawPage(['a'], { width: 100 });
+  for (const [input, options, message] of [
+    [twoPages, { pages: '5-9' }, "PDF page range selects none of the document's 2 pages"],
+    [twoPages, { pages: '3,4-4', skipText: true }, "PDF page range selects none of the document's 2 pages"],
+    [png, { pages: '2', imageDpi: 300 }, "PDF page range selects none of the document's 1 page"],
+  ]) {
+    await assert.rejects(run(input, options), { message, code: 'GenericFailure' });
+  }
+  assert.equal((await run(twoPages, { pages: '3,2-9', outputType: 'none' })).text, '[OCR skipped on page(s) 1]\f');
+});
+
 test('an image needs a resolution and no alpha channel', async () => {
   const png = drawPage(['a'], { width: 100 });
   const transparent = execFileSync('rsvg-convert', { input: '<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>' });
@@ -56,11 +69,11 @@ test('an image needs a resolution and no alpha channel', async () => {
 });
 
 test('each limit may be reached, but not passed', async () => {
-  const twoPages = blankPage('', { pages: [{ content: '' }, { content: '' }] });
-  const options = { pages: '3', outputType: 'pdf' };
+  const twoPages = blankPage('', { pages: [{ content: '' }, { content: 'BT (a) Tj ET' }] });
+  const options = { pages: '2', skipText: true, outputType: 'pdf' };
   const { pdf, text } = await run(twoPages, options);
   for (const [attempt, limit, message] of [
-    [(maxInputBytes) => run(blank, options, { maxInputBytes }), blank.length, 'OCR input byte limit exceeded'],
+    [(maxInputBytes) => run(twoPages, options, { maxInputBytes }), twoPages.length, 'OCR input byte limit exceeded'],
     [(maxPages) => run(twoPages, { ...options, maxPages }), 2, 'PDF page limit exceeded or document has no pages'],
     [(maxPixels) => run(blank, { oversample: 2000 }, { maxPixels }), 500 * 500, 'PDF page pixel limit exceeded'],
     [(maxOutputBytes) => run(twoPages, options, { maxOutputBytes }), pdf.length + text.length, 'PDF output byte limit exceeded'],
