@@ -98,3 +98,33 @@ test('a cancel reaches a running render, and the deadline a running engine', { t
   await assert.rejects(run(scannedPdf(Array(3).fill(dense), 288), {}, { timeoutMs: 1500 }),
     { message: /^OCR recognition exceeded its deadline$|timed out/ });
 });
+
+test('a PDF/A refusal names forceOcr only where the same call with it would pass', async () => {
+  const widget = '<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [0 0 9 9] >>';
+  const helvetica = '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>';
+  const form = blankPage('', {
+    objects: { 5: widget },
+    catalog: '/AcroForm << /Fields [5 0 R] >>',
+    pages: [{ content: '' }, { content: '', entries: '/Annots [5 0 R]' }],
+  });
+  const opening = blankPage('', { catalog: '/OpenAction [100 0 R /Fit]' });
+  const typed = blankPage('', {
+    objects: { 5: helvetica },
+    pages: [{ content: 'BT /F 9 Tf (a) Tj ET', entries: '/Resources << /Font << /F 5 0 R >> >>' }, { content: '' }],
+  });
+  const either = (key) => `PDF/A cannot retain ${key}; use ordinary PDF or --force-ocr`;
+  const fonts = 'PDF/A requires embedded source fonts; use ';
+  for (const [input, options, message] of [
+    [form, {}, either('AcroForm')],
+    [form, { pages: '1' }, 'PDF/A cannot retain AcroForm; use ordinary PDF'],
+    [form, { pages: '1', forceOcr: true }, 'PDF/A cannot retain AcroForm; use ordinary PDF'],
+    [opening, {}, 'PDF/A cannot retain OpenAction; use ordinary PDF'],
+    [opening, { forceOcr: true }, 'PDF/A cannot retain OpenAction; use ordinary PDF'],
+    [typed, { skipText: true }, `${fonts}--force-ocr`],
+    [typed, { pages: '2' }, `${fonts}ordinary PDF`],
+    [typed, { pages: '2', forceOcr: true, outputType: 'pdfa-1' }, `${fonts}ordinary PDF`],
+  ]) {
+    await assert.rejects(run(input, options), { message }, `${JSON.stringify(options)}`);
+  }
+  for (const input of [form, typed]) assert.equal((await run(input, { forceOcr: true })).pages, 2);
+});
