@@ -20,8 +20,8 @@ export interface OcrError extends Error {
 
 /**
  * Each limit covers the whole call, but `maxPixels` in `recognizePdf`, which is for each page. Each is a positive
- * integer below 2^32, and may be reached but not passed. As with every integer option, a number is taken modulo
- * 2^32, so -1 reads as 4294967295.
+ * integer below 2^32, and may be reached but not passed. As with every integer option, a fraction is cut toward
+ * zero, and a number below 0 or above 4294967295, NaN or an infinity is thrown by the call.
  */
 export interface OcrLimits {
   /** Bytes of all images, or of the PDF. Default: 67108864 (64 MiB). */
@@ -154,7 +154,10 @@ export interface PdfOptions {
    * Default: false.
    */
   redoOcr?: boolean;
-  /** Page numbers from 1 and ranges, such as "1,3-5". Default: every page. */
+  /**
+   * Page numbers from 1 and ranges, such as "1,3-5"; the call fails when they select no page of the document.
+   * Default: every page.
+   */
   pages?: string;
   /** Turn sideways and upside-down pages upright. Default: false. */
   rotatePages?: boolean;

@@ -1,6 +1,7 @@
 #include "node/from_js.h"
 
 #include <iterator>
+#include <limits>
 
 #include "base/arithmetic.h"
 
@@ -22,6 +23,15 @@ void check_type(napi_env env, napi_status status, napi_value value, std::string_
   if (status == napi_ok) return;
   throw HostError{status,
                   fmt::format("Expected {}, got {}", expected, name_in(type_names, type_of(env, value)))};
+}
+
+// As JavaScript writes it: "-1", "NaN", "Infinity", "1e+300". No code of the caller runs for a primitive.
+std::string text_of(napi_env env, napi_value value) {
+  napi_value text = nullptr;
+  check(napi_coerce_to_string(env, value, &text), "Failed to convert a value to a string");
+  std::string result;
+  from_js(env, text, result);
+  return result;
 }
 
 napi_status get_element_type(napi_env env, napi_value value, napi_typedarray_type& type) {
@@ -87,8 +97,17 @@ void from_js(napi_env env, napi_value value, std::uint16_t& result) {
   result = narrow_from_js<std::uint16_t>(env, value, "Failed to convert u32 to u16");
 }
 
+// The host's own conversion would take the number modulo 2^32, and so turn -1 or 2^33 into a limit that is no
+// limit at all: refuse what it would wrap.
 void from_js(napi_env env, napi_value value, std::uint32_t& result) {
-  check_type(env, napi_get_value_uint32(env, value, &result), value, "Number");
+  double number = 0;
+  check_type(env, napi_get_value_double(env, value, &number), value, "Number");
+  constexpr auto largest = std::numeric_limits<std::uint32_t>::max();
+  if (!(number >= 0 && number <= largest)) {
+    throw HostError{napi_generic_failure,
+                    fmt::format("Expected a Number from 0 to {}, got {}", largest, text_of(env, value))};
+  }
+  result = saturating_cast<std::uint32_t>(number);
 }
 
 void from_js(napi_env env, napi_value value, std::uint64_t& result) {

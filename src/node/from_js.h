@@ -42,7 +42,7 @@ class ByteArray {
   napi_value value_;
 };
 
-// Integers take the host's conversion to 32 bits without a sign; the narrower ones must then fit.
+// Integers must lie from 0 to 2^32 - 1, and lose their fraction; the narrower ones must then fit.
 void from_js(napi_env env, napi_value value, bool& result);
 void from_js(napi_env env, napi_value value, std::uint8_t& result);
 void from_js(napi_env env, napi_value value, std::uint16_t& result);

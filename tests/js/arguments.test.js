@@ -34,7 +34,7 @@ test('a wrong PDF option names its key', () => {
     [null, 'Failed to get property', 'ObjectExpected'],
     [{ forceOcr: 1, skipText: null }, 'Expected Boolean, got Null on PdfOptions.skipText', 'BooleanExpected'],
     [{ rotatePagesThreshold: '1' }, 'Expected Number, got String on PdfOptions.rotatePagesThreshold', 'NumberExpected'],
-    [{ optimize: -1 }, 'Failed to convert u32 to u8 on PdfOptions.optimize'],
+    [{ optimize: 256 }, 'Failed to convert u32 to u8 on PdfOptions.optimize'],
     [{ jbig2PageGroupSize: 65536 }, 'Failed to convert u32 to u16 on PdfOptions.jbig2PageGroupSize'],
     [{ optimize: 255, jbig2PageGroupSize: 65535 }, 'Failed to recover `Cancellation` type from napi value', 'InvalidArg'],
   ];
@@ -49,11 +49,34 @@ test('arguments are checked from left to right, and the empty list last', () => 
   assert.throws(() => recognize([], {}, live), failure('OCR image list is empty'));
 });
 
-test('numbers wrap to 32 bits, and their ranges are checked on the worker', async () => {
+test('an integer outside 0 to 2^32 - 1 is thrown, a fraction is cut, and ranges are checked on the worker', async () => {
+  const outside = (value) => failure(`Expected a Number from 0 to 4294967295, got ${value}`);
+  const ocrCases = [
+    [{ limits: { maxPixels: -1 } }, '-1 on OcrLimits.maxPixels on OcrOptions.limits'],
+    [{ limits: { maxOutputBytes: 2 ** 33 } }, '8589934592 on OcrLimits.maxOutputBytes on OcrOptions.limits'],
+    [{ limits: { timeoutMs: -Infinity } }, '-Infinity on OcrLimits.timeoutMs on OcrOptions.limits'],
+    [{ psm: NaN }, 'NaN on OcrOptions.psm'],
+    [{ oem: -0.5 }, '-0.5 on OcrOptions.oem'],
+    [{ dpi: 2 ** 32 - 0.5 }, '4294967295.5 on OcrOptions.dpi'],
+  ];
+  for (const [options, got] of ocrCases) {
+    assert.throws(() => recognize(pixel, options, live), outside(got));
+    assert.throws(() => recognizePdf(pixel, options, {}, live), outside(got));
+  }
+  const pdfCases = [
+    [{ oversample: -1 }, '-1 on PdfOptions.oversample'],
+    [{ imageDpi: Infinity }, 'Infinity on PdfOptions.imageDpi'],
+    [{ optimize: -1 }, '-1 on PdfOptions.optimize'],
+    [{ jbig2PageGroupSize: NaN }, 'NaN on PdfOptions.jbig2PageGroupSize'],
+    [{ maxPages: 2 ** 32 }, '4294967296 on PdfOptions.maxPages'],
+  ];
+  for (const [options, got] of pdfCases) assert.throws(() => recognizePdf(pixel, {}, options, live), outside(got));
+
   const run = (options) => recognize(pixel, options, live);
-  await assert.rejects(run({ dpi: -1 }), failure('OCR DPI must be positive and fit in signed 32 bits'));
-  await assert.rejects(run({ limits: { maxPixels: NaN } }), /^Error: OCR limits must be positive/);
-  await run({ psm: 2 ** 32 + 3.9, language: undefined, sublanguages: { skipped: undefined } });
+  await assert.rejects(run({ dpi: 2 ** 31 }), failure('OCR DPI must be positive and fit in signed 32 bits'));
+  await assert.rejects(run({ limits: { maxPixels: 0 } }), /^Error: OCR limits must be positive/);
+  await assert.rejects(run({ limits: { maxPixels: 0.9 } }), /^Error: OCR limits must be positive/);
+  await run({ psm: 3.9, language: undefined, sublanguages: { skipped: undefined }, limits: { maxPixels: 2 ** 32 - 1 } });
 });
 
 test("a getter's exception passes unchanged", () => {

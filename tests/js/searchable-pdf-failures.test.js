@@ -44,6 +44,19 @@ test('documents that cannot be processed are refused by name', async () => {
   }
 });
 
+test('a page range must select a page of the document', async () => {
+  const twoPages = blankPage('', { pages: [{ content: '' }, { content: '' }] });
+  const png = drawPage(['a'], { width: 100 });
+  for (const [input, options, message] of [
+    [twoPages, { pages: '5-9' }, "PDF page range selects none of the document's 2 pages"],
+    [twoPages, { pages: '3,4-4', skipText: true }, "PDF page range selects none of the document's 2 pages"],
+    [png, { pages: '2', imageDpi: 300 }, "PDF page range selects none of the document's 1 page"],
+  ]) {
+    await assert.rejects(run(input, options), { message, code: 'GenericFailure' });
+  }
+  assert.equal((await run(twoPages, { pages: '3,2-9', outputType: 'none' })).text, '[OCR skipped on page(s) 1]\f');
+});
+
 test('an image needs a resolution and no alpha channel', async () => {
   const png = drawPage(['a'], { width: 100 });
   const transparent = execFileSync('rsvg-convert', { input: '<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>' });
@@ -56,11 +69,11 @@ test('an image needs a resolution and no alpha channel', async () => {
 });
 
 test('each limit may be reached, but not passed', async () => {
-  const twoPages = blankPage('', { pages: [{ content: '' }, { content: '' }] });
-  const options = { pages: '3', outputType: 'pdf' };
+  const twoPages = blankPage('', { pages: [{ content: '' }, { content: 'BT (a) Tj ET' }] });
+  const options = { pages: '2', skipText: true, outputType: 'pdf' };
   const { pdf, text } = await run(twoPages, options);
   for (const [attempt, limit, message] of [
-    [(maxInputBytes) => run(blank, options, { maxInputBytes }), blank.length, 'OCR input byte limit exceeded'],
+    [(maxInputBytes) => run(twoPages, options, { maxInputBytes }), twoPages.length, 'OCR input byte limit exceeded'],
     [(maxPages) => run(twoPages, { ...options, maxPages }), 2, 'PDF page limit exceeded or document has no pages'],
     [(maxPixels) => run(blank, { oversample: 2000 }, { maxPixels }), 500 * 500, 'PDF page pixel limit exceeded'],
     [(maxOutputBytes) => run(twoPages, options, { maxOutputBytes }), pdf.length + text.length, 'PDF output byte limit exceeded'],
@@ -85,4 +98,34 @@ test('a cancel and the deadline reach a running render, and the deadline a runni
 
   const dense = scanOf(Array(60).fill('The quick brown fox jumps over the lazy dog. '.repeat(5)), { width: 1900, fontSize: 20 });
   await assert.rejects(run(scannedPdf(Array(3).fill(dense), 288), {}, { timeoutMs: 1500 }), timedOut);
+});
+
+test('a PDF/A refusal names forceOcr only where the same call with it would pass', async () => {
+  const widget = '<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [0 0 9 9] >>';
+  const helvetica = '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>';
+  const form = blankPage('', {
+    objects: { 5: widget },
+    catalog: '/AcroForm << /Fields [5 0 R] >>',
+    pages: [{ content: '' }, { content: '', entries: '/Annots [5 0 R]' }],
+  });
+  const opening = blankPage('', { catalog: '/OpenAction [100 0 R /Fit]' });
+  const typed = blankPage('', {
+    objects: { 5: helvetica },
+    pages: [{ content: 'BT /F 9 Tf (a) Tj ET', entries: '/Resources << /Font << /F 5 0 R >> >>' }, { content: '' }],
+  });
+  const either = (key) => `PDF/A cannot retain ${key}; use ordinary PDF or --force-ocr`;
+  const fonts = 'PDF/A requires embedded source fonts; use ';
+  for (const [input, options, message] of [
+    [form, {}, either('AcroForm')],
+    [form, { pages: '1' }, 'PDF/A cannot retain AcroForm; use ordinary PDF'],
+    [form, { pages: '1', forceOcr: true }, 'PDF/A cannot retain AcroForm; use ordinary PDF'],
+    [opening, {}, 'PDF/A cannot retain OpenAction; use ordinary PDF'],
+    [opening, { forceOcr: true }, 'PDF/A cannot retain OpenAction; use ordinary PDF'],
+    [typed, { skipText: true }, `${fonts}--force-ocr`],
+    [typed, { pages: '2' }, `${fonts}ordinary PDF`],
+    [typed, { pages: '2', forceOcr: true, outputType: 'pdfa-1' }, `${fonts}ordinary PDF`],
+  ]) {
+    await assert.rejects(run(input, options), { message }, `${JSON.stringify(options)}`);
+  }
+  for (const input of [form, typed]) assert.equal((await run(input, { forceOcr: true })).pages, 2);
 });

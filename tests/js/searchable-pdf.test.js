@@ -216,9 +216,10 @@ test('given information joins the old, and the stale XMP goes', async () => {
     objects: { 3: '<< /Title (old) /Producer (scanner) >>', 4: stream('', '<old/>') },
     catalog: '/Metadata 4 0 R',
     trailer: '/Info 3 0 R',
+    inherited: '/MediaBox [0 0 18 18]',
     pages: [{ content: '' }],
   });
-  const { pdf } = await run(input, { pages: '2', title: 'a\u{1F600}', keywords: '', outputType: 'pdf' });
+  const { pdf } = await run(input, { title: 'a\u{1F600}', keywords: '', outputType: 'pdf' });
   assert.match(showObject(pdf, 'Info'), /<<\/Title<FEFF0061D83DDE00>\/Producer\(scanner\)\/Keywords(<FEFF>|\(\\376\\377\))>>/);
   assert.ok(!pdf.includes('<old/>'));
 });

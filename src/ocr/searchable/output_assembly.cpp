@@ -3,7 +3,9 @@
 #include "base/utf8.h"
 #include "ocr/searchable/leftovers.h"
 #include "ocr/searchable/optimize/optimize_images.h"
+#include "ocr/searchable/page_geometry.h"
 #include "ocr/searchable/pdfa/pdfa_metadata.h"
+#include "ocr/text_layer/page_image.h"
 #include "pdf/edit/write_document.h"
 
 namespace vexa::ocr {
@@ -55,22 +57,62 @@ Status drop_structure_if_all_replaced(pdf::EditableDocument& document, const Pdf
   return {};
 }
 
-}  // namespace
-
-Result<Bytes> finish_output_document(pdf::EditableDocument document, const PdfJob& job,
-                                     std::uint64_t max_bytes) {
-  if (!job.writes_pdf()) return Bytes();
+// What the pages that are replaced take with them, beyond their own entries.
+Status drop_leftovers(pdf::EditableDocument& document, const PdfJob& job) {
   const StopTest stop = job.deadline.stop_test();
   if (job.options.force_ocr) {
     TRY(drop_fields_without_widgets(document, stop));
     TRY(drop_structure_if_all_replaced(document, job));
   }
   if (job.replaces_pages()) TRY(drop_uninherited_resources(document, stop));
+  return {};
+}
+
+// Checks a copy of the document in which forceOcr has replaced every selected page. A pixel stands in for
+// each picture: only what the document holds besides them is checked.
+Status check_as_if_forced(const pdf::EditableDocument& document, PdfaPart part, const PdfJob& job) {
+  PdfOptions options = job.options;
+  options.force_ocr = true;
+  const PdfJob forced{job.request, options, job.deadline, job.page_ranges};
+  pdf::EditableDocument copy = document;
+  constexpr std::uint8_t white = 255;
+  const ImageView pixel{{1, 1}, PixelLayout::gray, {&white, 1}};
+  for (std::uint32_t number = 1; number <= copy.pages.size(); ++number) {
+    TRY(job.check_deadline());
+    if (!forced.selects(number)) continue;
+    const pdf::ObjectId page = copy.pages[number - 1];
+    TRY(replace_page_with_image(copy, page, pixel, TRY(page_media_box(copy, page))));
+  }
+  TRY(drop_leftovers(copy, forced));
+  copy.prune();
+  return check_pdfa_retention(copy, part, job.edit_limits(), PdfaAdvice::ordinary_pdf);
+}
+
+// A refusal names forceOcr only where the same call with it would have passed.
+Status write_pdfa(pdf::EditableDocument& document, PdfaPart part, const PdfJob& job) {
+  if (job.options.force_ocr)
+    return write_pdfa_metadata(document, part, job.edit_limits(), PdfaAdvice::ordinary_pdf);
+  Status written = write_pdfa_metadata(document, part, job.edit_limits());
+  if (written) return written;
+  TRY(job.check_deadline());
+  if (check_as_if_forced(document, part, job)) return written;
+  TRY(job.check_deadline());
+  Status refused = check_pdfa_retention(document, part, job.edit_limits(), PdfaAdvice::ordinary_pdf);
+  return refused ? written : refused;
+}
+
+}  // namespace
+
+Result<Bytes> finish_output_document(pdf::EditableDocument document, const PdfJob& job,
+                                     std::uint64_t max_bytes) {
+  if (!job.writes_pdf()) return Bytes();
+  const StopTest stop = job.deadline.stop_test();
+  TRY(drop_leftovers(document, job));
   TRY(set_information(document, job.options, max_bytes));
   document.prune();  // First, so that no time goes into optimising what replaced pages used to show.
   if (job.options.optimize > 0)
     TRY(optimize_images(document, job.options, job.request.limits.max_pixels, stop));
-  if (const auto part = job.pdfa_part()) TRY(write_pdfa_metadata(document, *part, job.edit_limits()));
+  if (const auto part = job.pdfa_part()) TRY(write_pdfa(document, *part, job));
   Bytes file = TRY(write_document(std::move(document), max_bytes, stop));
   TRY(stop());
   return file;

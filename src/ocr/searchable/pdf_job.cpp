@@ -25,6 +25,12 @@ bool PdfJob::selects(std::uint32_t page) const {
   return page_ranges.empty() || std::ranges::any_of(page_ranges, holds_page);
 }
 
+bool PdfJob::selects_any(std::uint64_t page_count) const {
+  return page_ranges.empty() || std::ranges::any_of(page_ranges, [page_count](const PageRange& range) {
+           return range.first <= page_count;
+         });
+}
+
 bool PdfJob::replaces_pages() const {
   return options.force_ocr || options.deskew || options.clean_final || options.remove_background;
 }

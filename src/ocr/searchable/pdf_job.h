@@ -17,6 +17,9 @@ struct PdfJob {
   // Pages are numbered from 1.
   bool selects(std::uint32_t page) const;
 
+  // Whether any of the pages from 1 to `page_count` is selected.
+  bool selects_any(std::uint64_t page_count) const;
+
   // Whether a recognised page shows its raster from then on.
   bool replaces_pages() const;
 

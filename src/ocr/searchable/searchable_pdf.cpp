@@ -27,6 +27,11 @@ Result<EditableDocument> load_input(ByteView file, const PdfJob& job) {
   }
   if (document->pages.empty() || document->pages.size() > job.options.max_pages)
     return fail("PDF page limit exceeded or document has no pages");
+  const std::size_t page_count = document->pages.size();
+  if (!job.selects_any(page_count)) {
+    return fail("PDF page range selects none of the document's {} page{}", page_count,
+                page_count == 1 ? "" : "s");
+  }
   return document;
 }
 

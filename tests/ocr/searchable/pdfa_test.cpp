@@ -139,6 +139,27 @@ TEST(Pdfa, RetainedObjectsAreChecked) {
   }
 }
 
+TEST(Pdfa, ARefusalCanAdviseOrdinaryPdfAlone) {
+  const std::tuple<PdfBuilder, PdfaPart, std::string_view> cases[] = {
+      {retaining("<< /Type /Font /Subtype /Type1 >>"), PdfaPart::two,
+       "PDF/A requires embedded source fonts; use ordinary PDF"},
+      {retaining("<< /AcroForm 1 /OpenAction 1 >>"), PdfaPart::two,
+       "PDF/A cannot retain OpenAction; use ordinary PDF"},
+      {retaining("<< /Type /Annot >>"), PdfaPart::two,
+       "PDF/A cannot retain interactive annotations; use ordinary PDF"},
+      {retaining("<< /ca 0.5 >>"), PdfaPart::one, "PDF/A-1 transparency requires ordinary PDF"},
+      {retaining("<< /Filter /LZWDecode >>"), PdfaPart::two,
+       "PDF/A retained color space or compression requires ordinary PDF"},
+      {PdfBuilder::one_page("BI /W 1 /H 1 /F /LZW ID a EI"), PdfaPart::two,
+       "PDF/A retained color space or compression requires ordinary PDF"},
+      {PdfBuilder::one_page("0 0 0 1 k"), PdfaPart::two, "PDF/A CMYK page content requires ordinary PDF"},
+  };
+  for (const auto& [builder, part, expected] : cases) {
+    EditedPdf edited(builder);
+    EXPECT_EQ(error_of(write_pdfa_metadata(edited.document, part, {}, PdfaAdvice::ordinary_pdf)), expected);
+  }
+}
+
 TEST(Pdfa, NestingIsBounded) {
   EditedPdf edited(retaining("0"));
   for (int depth = 1; depth <= 65; ++depth) {

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "ocr/searchable/pdfa/retention_checks.h"
 #include "ocr/searchable/pdfa/srgb_profile.h"
 #include "ocr/searchable/pdfa/xmp_packet.h"
 
@@ -32,9 +31,10 @@ Result<pdf::PdfString> new_file_identifier() {
 
 }  // namespace
 
-Status write_pdfa_metadata(pdf::EditableDocument& document, PdfaPart part, const pdf::EditLimits& limits) {
+Status write_pdfa_metadata(pdf::EditableDocument& document, PdfaPart part, const pdf::EditLimits& limits,
+                           PdfaAdvice advice) {
   document.prune();
-  TRY(check_pdfa_retention(document, part, limits));
+  TRY(check_pdfa_retention(document, part, limits, advice));
 
   const std::string packet = TRY(make_xmp_packet(document, part));
   dictionary_remove(document.trailer, "Info");

@@ -16,7 +16,15 @@ constexpr int max_depth = 64;
 constexpr std::string_view forbidden_keys[] = {"AA",  "OpenAction",   "JavaScript", "EmbeddedFiles",
                                                "EF",  "OCProperties", "AcroForm",   "Alternates",
                                                "OPI", "PS",           "XFA"};
-constexpr std::string_view forbidden_name = "PDF/A retained color space or compression requires --force-ocr";
+
+// The end of a refusal that names what avoids it.
+std::string_view use(PdfaAdvice advice) {
+  return advice == PdfaAdvice::ordinary_pdf ? "; use ordinary PDF" : "; use --force-ocr";
+}
+
+std::string_view requires_remedy(PdfaAdvice advice) {
+  return advice == PdfaAdvice::ordinary_pdf ? " requires ordinary PDF" : " requires --force-ocr";
+}
 
 void unescape_names(PdfObject& value);
 
@@ -64,18 +72,24 @@ bool uses_cmyk(const pdf::ContentOperation& operation) {
          operation.operands.front().is_name("DeviceCMYK");
 }
 
-Status check_operation(pdf::ContentOperation& operation) {
+Failure forbidden_name(PdfaAdvice advice) {
+  return fail("PDF/A retained color space or compression{}", requires_remedy(advice));
+}
+
+Status check_operation(pdf::ContentOperation& operation, PdfaAdvice advice) {
   for (PdfObject& operand : operation.operands) unescape_names(operand);
   if (operation.image) unescape_names(operation.image->dictionary);
-  if (uses_cmyk(operation)) return fail("PDF/A CMYK page content requires --force-ocr");
+  if (uses_cmyk(operation)) return fail("PDF/A CMYK page content{}", requires_remedy(advice));
   if (operation.image && mentions(operation.image->get("Filter", "F"), {"LZWDecode", "LZW"})) {
-    return fail(forbidden_name);
+    return forbidden_name(advice);
   }
   return {};
 }
 
-Status check_content(pdf::ContentAccess& access, const pdf::StreamData& content) {
-  Status status = access.for_each_operation(content.view(), check_operation);
+Status check_content(pdf::ContentAccess& access, const pdf::StreamData& content, PdfaAdvice advice) {
+  Status status = access.for_each_operation(content.view(), [advice](pdf::ContentOperation& operation) {
+    return check_operation(operation, advice);
+  });
   if (status || !status.error().message.starts_with(pdf::content_syntax_error)) return status;
   return fail("PDF/A content: {}", status.error().message);
 }
@@ -96,8 +110,13 @@ bool has_transparency(const PdfObject& dictionary) {
 
 class RetentionCheck {
  public:
-  RetentionCheck(const pdf::EditableDocument& document, PdfaPart part, const pdf::EditLimits& limits)
-      : document_(document), part_(part), limits_(limits), pacer_(limits.stop, values_between_polls) {}
+  RetentionCheck(const pdf::EditableDocument& document, PdfaPart part, const pdf::EditLimits& limits,
+                 PdfaAdvice advice)
+      : document_(document),
+        part_(part),
+        advice_(advice),
+        limits_(limits),
+        pacer_(limits.stop, values_between_polls) {}
 
   Status check_document() {
     for (const auto& [id, object] : document_.objects()) {
@@ -107,7 +126,7 @@ class RetentionCheck {
     for (const pdf::ObjectId page : document_.pages) {
       TRY(limits_.stop());
       pdf::ContentAccess access = TRY(pdf::ContentAccess::open(document_, limits_));
-      TRY(check_content(access, TRY(access.page_content(page))));
+      TRY(check_content(access, TRY(access.page_content(page)), advice_));
     }
     return {};
   }
@@ -159,21 +178,22 @@ class RetentionCheck {
       TRY(check_glyph_procedures(value));
     } else if (mentions(value, {"LZWDecode", "DeviceCMYK"}) ||
                (part_ == PdfaPart::one && value.is_name("JPXDecode"))) {
-      return fail(forbidden_name);
+      return forbidden_name(advice_);
     }
     return {};
   }
 
   Status check_dictionary(const PdfObject& dictionary) const {
-    if (lacks_font_program(dictionary)) return fail("PDF/A requires embedded source fonts; use --force-ocr");
+    if (lacks_font_program(dictionary)) return fail("PDF/A requires embedded source fonts{}", use(advice_));
     for (const std::string_view key : forbidden_keys) {
-      if (dictionary.find(key) != nullptr)
-        return fail("PDF/A cannot retain {}; use ordinary PDF or --force-ocr", key);
+      if (dictionary.find(key) == nullptr) continue;
+      if (advice_ == PdfaAdvice::ordinary_pdf) return fail("PDF/A cannot retain {}; use ordinary PDF", key);
+      return fail("PDF/A cannot retain {}; use ordinary PDF or --force-ocr", key);
     }
     if (is_interactive(dictionary))
-      return fail("PDF/A cannot retain interactive annotations; use --force-ocr");
+      return fail("PDF/A cannot retain interactive annotations{}", use(advice_));
     if (part_ == PdfaPart::one && has_transparency(dictionary)) {
-      return fail("PDF/A-1 transparency requires --force-ocr");
+      return fail("PDF/A-1 transparency{}", requires_remedy(advice_));
     }
     return {};
   }
@@ -194,11 +214,12 @@ class RetentionCheck {
     if (!checked_streams_.insert(&stream).second) return {};
     TRY(limits_.stop());
     pdf::ContentAccess access = TRY(pdf::ContentAccess::open(document_, limits_));
-    return check_content(access, TRY(access.decode(stream)));
+    return check_content(access, TRY(access.decode(stream)), advice_);
   }
 
   const pdf::EditableDocument& document_;
   PdfaPart part_;
+  PdfaAdvice advice_;
   const pdf::EditLimits& limits_;
   StopPacer pacer_;
   std::set<const pdf::EditableObject*> checked_streams_;
@@ -207,9 +228,9 @@ class RetentionCheck {
 }  // namespace
 
 Status check_pdfa_retention(const pdf::EditableDocument& document, PdfaPart part,
-                            const pdf::EditLimits& limits) {
+                            const pdf::EditLimits& limits, PdfaAdvice advice) {
   const pdf::EditableDocument unescaped = TRY(with_unescaped_names(document, limits.stop));
-  return RetentionCheck(unescaped, part, limits).check_document();
+  return RetentionCheck(unescaped, part, limits, advice).check_document();
 }
 
 }  // namespace vexa::ocr
