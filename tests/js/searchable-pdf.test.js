@@ -201,6 +201,21 @@ test('skipText and pages choose what is recognised, and the text notes the rest'
     { message: 'Page 4 already contains text; use --skip-text, --force-ocr or --redo-ocr' });
 });
 
+test('the text alone is read from pages that a text layer could not be added to', async () => {
+  for (const [entries, refusal] of [
+    ['/Rotate 45 /Resources << /XObject << /Scan 3 0 R >> >>', 'Unsupported PDF page rotation'],
+    ['/Resources << /XObject << /Scan 3 0 R >> /Font 7 >>', 'object has wrong type; expected type Dictionary but found type Integer'],
+  ]) {
+    const input = buildPdf({
+      objects: { 3: imageObject(scan) },
+      inherited: `/MediaBox [0 0 ${width} ${height}]`,
+      pages: [{ content: paintScan, entries }],
+    });
+    assert.deepEqual(await run(input, { outputType: 'none' }), { pdf: Buffer.alloc(0), text, pages: 1 });
+    await assert.rejects(run(input, { outputType: 'pdf' }), { message: refusal });
+  }
+});
+
 test('forceOcr takes away the fields, fonts and structure of the pages that it replaces, and no others', async () => {
   const { pdf: partly } = await run(mixedPages, { forceOcr: true, pages: '1', outputType: 'pdf' });
   assert.equal(showObject(partly, 'Root/AcroForm/Fields/*/T'), '(second)');

@@ -82,7 +82,8 @@ Result<RecognizedPages> recognize_pages(const std::shared_ptr<const Bytes>& file
 Result<RecognizePdfResult> process_pdf(const std::shared_ptr<const Bytes>& file, const PdfJob& job) {
   EditableDocument document = TRY(load_input(*file, job));
   RecognizedPages pages = TRY(recognize_pages(file, document, job));
-  TRY(add_text_layers(document, pages.records, pages.text, job.edit_limits()));
+  // Without a PDF to write, a text layer would only bring its own ways to fail.
+  if (job.writes_pdf()) TRY(add_text_layers(document, pages.records, pages.text, job.edit_limits()));
   TRY(job.check_deadline());
   const std::uint64_t room = job.request.limits.max_output_bytes - pages.text.size();
   const auto page_count = static_cast<std::uint32_t>(document.pages.size());
