@@ -43,28 +43,14 @@ Status set_information(pdf::EditableDocument& document, const PdfOptions& option
   return {};
 }
 
-// The logical structure of pages that are all pictures now describes nothing, and keeps their annotations
-// alive.
-Status drop_structure_if_all_replaced(pdf::EditableDocument& document, const PdfJob& job) {
-  for (std::uint32_t page = 1; page <= document.pages.size(); ++page) {
-    if (!job.selects(page)) return {};
-  }
-  pdf::Dictionary& catalog = *TRY(document.edit_dictionary(TRY(document.catalog_id())));
-  dictionary_remove(catalog, "StructTreeRoot");
-  dictionary_remove(catalog, "MarkInfo");
-  return {};
-}
-
 }  // namespace
 
 Result<Bytes> finish_output_document(pdf::EditableDocument document, const PdfJob& job,
-                                     std::uint64_t max_bytes) {
+                                     std::span<const pdf::ObjectId> replaced_pages, std::uint64_t max_bytes) {
   if (!job.writes_pdf()) return Bytes();
   const StopTest stop = job.deadline.stop_test();
-  if (job.options.force_ocr) {
-    TRY(drop_fields_without_widgets(document, stop));
-    TRY(drop_structure_if_all_replaced(document, job));
-  }
+  if (job.options.force_ocr) TRY(drop_fields_without_widgets(document, stop));
+  TRY(drop_structure_of_pages(document, replaced_pages, stop));
   if (job.replaces_pages()) TRY(drop_uninherited_resources(document, stop));
   TRY(set_information(document, job.options, max_bytes));
   document.prune();  // First, so that no time goes into optimising what replaced pages used to show.
