@@ -27,6 +27,7 @@ void fuzz_one(ByteView input, const StopTest& stop) {
   ignore(ocr::strip_text(document, {&page, 1}, ocr::StrippedText::invisible, limits));
   ignore(ocr::make_text_free_render_copy(document, {&page, 1}, limits));
   ignore(ocr::drop_fields_without_widgets(document, stop));
+  ignore(ocr::drop_structure_of_pages(document, {&page, 1}, stop));
   ignore(ocr::drop_uninherited_resources(document, stop));
   ocr::PdfOptions options;
   options.optimize = 1 + input.size() % 3;

@@ -201,6 +201,21 @@ test('skipText and pages choose what is recognised, and the text notes the rest'
     { message: 'Page 4 already contains text; use --skip-text, --force-ocr or --redo-ocr' });
 });
 
+test('the text alone is read from pages that a text layer could not be added to', async () => {
+  for (const [entries, refusal] of [
+    ['/Rotate 45 /Resources << /XObject << /Scan 3 0 R >> >>', 'Unsupported PDF page rotation'],
+    ['/Resources << /XObject << /Scan 3 0 R >> /Font 7 >>', 'object has wrong type; expected type Dictionary but found type Integer'],
+  ]) {
+    const input = buildPdf({
+      objects: { 3: imageObject(scan) },
+      inherited: `/MediaBox [0 0 ${width} ${height}]`,
+      pages: [{ content: paintScan, entries }],
+    });
+    assert.deepEqual(await run(input, { outputType: 'none' }), { pdf: Buffer.alloc(0), text, pages: 1 });
+    await assert.rejects(run(input, { outputType: 'pdf' }), { message: refusal });
+  }
+});
+
 test('forceOcr takes away the fields, fonts and structure of the pages that it replaces, and no others', async () => {
   const { pdf: partly } = await run(mixedPages, { forceOcr: true, pages: '1', outputType: 'pdf' });
   assert.equal(showObject(partly, 'Root/AcroForm/Fields/*/T'), '(second)');
@@ -209,6 +224,26 @@ test('forceOcr takes away the fields, fonts and structure of the pages that it r
 
   const { pdf: wholly } = await run(mixedPages, { forceOcr: true, outputType: 'pdfa-1' });
   assert.doesNotMatch(wholly.toString('latin1'), /AcroForm|Helvetica/);
+});
+
+test('every option that replaces a page takes away its structure, and what that alone kept', async () => {
+  const input = buildPdf({
+    objects: {
+      3: imageObject(scan),
+      4: '<< /Type /StructTreeRoot /K [5 0 R 7 0 R] >>',
+      5: '<< /Type /StructElem /S /Figure /P 4 0 R /Pg 100 0 R /K 0 >>',
+      6: '<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /F 4 /A << /S /JavaScript /JS (app.alert) >> >>',
+      7: '<< /Type /StructElem /S /Link /P 4 0 R /K << /Type /OBJR /Pg 100 0 R /Obj 6 0 R >> >>',
+    },
+    catalog: '/StructTreeRoot 4 0 R /MarkInfo << /Marked true >>',
+    inherited: `/MediaBox [0 0 ${width} ${height}] /Resources << /XObject << /Scan 3 0 R >> >>`,
+    pages: [{ content: `/Figure << /MCID 0 >> BDC ${paintScan} EMC`, entries: '/StructParents 0 /Annots [6 0 R]' }],
+  });
+  for (const option of ['forceOcr', 'deskew', 'cleanFinal', 'removeBackground']) {
+    const { pdf } = await run(input, { [option]: true });
+    assert.doesNotMatch(showObject(pdf, 'Root'), /StructTreeRoot|MarkInfo/, option);
+    assert.ok(!pdf.includes('app.alert'), option);
+  }
 });
 
 test('given information joins the old, and the stale XMP goes', async () => {

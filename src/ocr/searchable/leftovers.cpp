@@ -3,6 +3,8 @@
 #include <map>
 #include <set>
 
+#include "base/text.h"
+
 namespace vexa::ocr {
 namespace {
 
@@ -69,6 +71,86 @@ class FieldFilter {
   std::map<ObjectId, bool> is_kept_;
 };
 
+// The value that lookup gives, to be changed in place; null when there is none.
+PdfObject* find_entry(Dictionary& dictionary, std::string_view key) {
+  return const_cast<PdfObject*>(pdf::dictionary_get(dictionary, key));
+}
+
+// Takes out of the logical structure (ISO 32000-1, 14.7) the items of content that lie on some pages: marked
+// content, and annotations and other objects (14.7.4.3). An item lies on its own /Pg, or on that of the
+// nearest element above it that has one.
+class StructurePruner {
+ public:
+  StructurePruner(EditableDocument& document, const std::set<ObjectId>& pages, const StopTest& stop)
+      : document_(document), pages_(pages), pacer_(stop, 1024) {}
+
+  // `holder` is the dictionary that holds the root directly, if one does.
+  Status prune_tree(Dictionary& root, const Dictionary* holder) {
+    visited_.insert(&root);
+    if (holder != nullptr) visited_.insert(holder);
+    return prune(root, std::nullopt, 0);
+  }
+
+  // Whether no item of content is left, or the tree was too deep to follow to its ends.
+  bool describes_nothing() const { return too_deep_ || kept_items_ == 0; }
+
+ private:
+  Status prune(Dictionary& element, std::optional<ObjectId> page, int depth) {
+    if (depth == max_structure_depth) {
+      too_deep_ = true;
+      return {};
+    }
+    if (const PdfObject* own = dictionary_get(element, "Pg");
+        own != nullptr && own->as_reference() != nullptr)
+      page = *own->as_reference();
+    PdfObject* const kids = find_entry(element, "K");
+    if (kids == nullptr) return {};
+    if (Array* const list = kids->as_array()) {
+      Array kept;
+      for (PdfObject& kid : *list) {
+        if (TRY(keeps(kid, page, depth))) kept.push_back(std::move(kid));
+      }
+      *kids = std::move(kept);
+    } else if (!TRY(keeps(*kids, page, depth))) {
+      dictionary_remove(element, "K");
+    }
+    return {};
+  }
+
+  bool keeps_item(std::optional<ObjectId> page) {
+    if (page && pages_.contains(*page)) return false;
+    ++kept_items_;
+    return true;
+  }
+
+  // A structure element among the kids is pruned in turn.
+  Result<bool> keeps(PdfObject& kid, std::optional<ObjectId> page, int depth) {
+    TRY(pacer_.advance());
+    if (kid.as_unsigned()) return keeps_item(page);  // A marked-content identifier.
+    const PdfObject& value = document_.resolve_or_null(kid);
+    if (is_one_of(document_.resolve_or_null(value.get("Type")).as_name().value_or(""), {"MCR", "OBJR"})) {
+      const ObjectId* const own = value.get("Pg").as_reference();
+      return keeps_item(own != nullptr ? std::optional(*own) : page);
+    }
+    Dictionary* element = kid.as_dictionary();
+    if (kid.as_reference() != nullptr) {
+      element = document_.edit_dictionary(*kid.as_reference()).value_or(nullptr);
+      if (element != nullptr && !visited_.insert(element).second) return true;
+    }
+    if (element != nullptr) TRY(prune(*element, page, depth + 1));
+    return true;
+  }
+
+  static constexpr int max_structure_depth = 64;
+
+  EditableDocument& document_;
+  const std::set<ObjectId>& pages_;
+  StopPacer pacer_;
+  std::set<const Dictionary*> visited_;  // Elements are edited where they are, and only once.
+  std::uint64_t kept_items_ = 0;
+  bool too_deep_ = false;
+};
+
 std::optional<ObjectId> parent_of(const EditableDocument& document, ObjectId node) {
   const ObjectId* const parent = document.resolve_or_null(node).get("Parent").as_reference();
   return parent != nullptr ? std::optional(*parent) : std::nullopt;
@@ -92,6 +174,34 @@ Status drop_fields_without_widgets(EditableDocument& document, const StopTest& s
   if (form.find("CO") != nullptr) dictionary_set(entries, "CO", TRY(fields.filter(form.get("CO"))));
   dictionary_remove(entries, "XFA");  // It describes the form as it was.
   dictionary_set(*TRY(document.edit_dictionary(catalog)), "AcroForm", std::move(form));
+  return {};
+}
+
+Status drop_structure_of_pages(EditableDocument& document, std::span<const ObjectId> pages,
+                               const StopTest& stop) {
+  if (pages.empty()) return {};
+  const std::set<ObjectId> replaced(pages.begin(), pages.end());
+  for (const ObjectId page : replaced)
+    dictionary_remove(*TRY(document.edit_dictionary(page)), "StructParents");
+
+  const Result<ObjectId> catalog_id = document.catalog_id();
+  Dictionary* const catalog = catalog_id ? document.edit_dictionary(*catalog_id).value_or(nullptr) : nullptr;
+  PdfObject* const held = catalog != nullptr ? find_entry(*catalog, "StructTreeRoot") : nullptr;
+  if (held == nullptr) return {};
+  bool describes_nothing =
+      std::ranges::all_of(document.pages, [&](ObjectId page) { return replaced.contains(page); });
+  if (!describes_nothing) {
+    Dictionary* root = held->as_dictionary();
+    if (const ObjectId* const id = held->as_reference())
+      root = document.edit_dictionary(*id).value_or(nullptr);
+    StructurePruner pruner(document, replaced, stop);
+    if (root != nullptr) TRY(pruner.prune_tree(*root, catalog));
+    describes_nothing = root == nullptr || pruner.describes_nothing();
+  }
+  if (describes_nothing) {
+    dictionary_remove(*catalog, "StructTreeRoot");
+    dictionary_remove(*catalog, "MarkInfo");
+  }
   return {};
 }
 

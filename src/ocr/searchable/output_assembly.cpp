@@ -1,5 +1,7 @@
 #include "ocr/searchable/output_assembly.h"
 
+#include <vector>
+
 #include "base/utf8.h"
 #include "ocr/searchable/leftovers.h"
 #include "ocr/searchable/optimize/optimize_images.h"
@@ -45,25 +47,12 @@ Status set_information(pdf::EditableDocument& document, const PdfOptions& option
   return {};
 }
 
-// The logical structure of pages that are all pictures now describes nothing, and keeps their annotations
-// alive.
-Status drop_structure_if_all_replaced(pdf::EditableDocument& document, const PdfJob& job) {
-  for (std::uint32_t page = 1; page <= document.pages.size(); ++page) {
-    if (!job.selects(page)) return {};
-  }
-  pdf::Dictionary& catalog = *TRY(document.edit_dictionary(TRY(document.catalog_id())));
-  dictionary_remove(catalog, "StructTreeRoot");
-  dictionary_remove(catalog, "MarkInfo");
-  return {};
-}
-
 // What the pages that are replaced take with them, beyond their own entries.
-Status drop_leftovers(pdf::EditableDocument& document, const PdfJob& job) {
+Status drop_leftovers(pdf::EditableDocument& document, const PdfJob& job,
+                      std::span<const pdf::ObjectId> replaced_pages) {
   const StopTest stop = job.deadline.stop_test();
-  if (job.options.force_ocr) {
-    TRY(drop_fields_without_widgets(document, stop));
-    TRY(drop_structure_if_all_replaced(document, job));
-  }
+  if (job.options.force_ocr) TRY(drop_fields_without_widgets(document, stop));
+  TRY(drop_structure_of_pages(document, replaced_pages, stop));
   if (job.replaces_pages()) TRY(drop_uninherited_resources(document, stop));
   return {};
 }
@@ -77,13 +66,15 @@ Status check_as_if_forced(const pdf::EditableDocument& document, PdfaPart part, 
   pdf::EditableDocument copy = document;
   constexpr std::uint8_t white = 255;
   const ImageView pixel{{1, 1}, PixelLayout::gray, {&white, 1}};
+  std::vector<pdf::ObjectId> replaced;
   for (std::uint32_t number = 1; number <= copy.pages.size(); ++number) {
     TRY(job.check_deadline());
     if (!forced.selects(number)) continue;
     const pdf::ObjectId page = copy.pages[number - 1];
     TRY(replace_page_with_image(copy, page, pixel, TRY(page_media_box(copy, page))));
+    replaced.push_back(page);
   }
-  TRY(drop_leftovers(copy, forced));
+  TRY(drop_leftovers(copy, forced, replaced));
   copy.prune();
   return check_pdfa_retention(copy, part, job.edit_limits(), PdfaAdvice::ordinary_pdf);
 }
@@ -104,10 +95,10 @@ Status write_pdfa(pdf::EditableDocument& document, PdfaPart part, const PdfJob& 
 }  // namespace
 
 Result<Bytes> finish_output_document(pdf::EditableDocument document, const PdfJob& job,
-                                     std::uint64_t max_bytes) {
+                                     std::span<const pdf::ObjectId> replaced_pages, std::uint64_t max_bytes) {
   if (!job.writes_pdf()) return Bytes();
   const StopTest stop = job.deadline.stop_test();
-  TRY(drop_leftovers(document, job));
+  TRY(drop_leftovers(document, job, replaced_pages));
   TRY(set_information(document, job.options, max_bytes));
   document.prune();  // First, so that no time goes into optimising what replaced pages used to show.
   if (job.options.optimize > 0)

@@ -87,11 +87,16 @@ Result<RecognizedPages> recognize_pages(const std::shared_ptr<const Bytes>& file
 Result<RecognizePdfResult> process_pdf(const std::shared_ptr<const Bytes>& file, const PdfJob& job) {
   EditableDocument document = TRY(load_input(*file, job));
   RecognizedPages pages = TRY(recognize_pages(file, document, job));
-  TRY(add_text_layers(document, pages.records, pages.text, job.edit_limits()));
+  // Without a PDF to write, a text layer would only bring its own ways to fail.
+  if (job.writes_pdf()) TRY(add_text_layers(document, pages.records, pages.text, job.edit_limits()));
   TRY(job.check_deadline());
   const std::uint64_t room = job.request.limits.max_output_bytes - pages.text.size();
   const auto page_count = static_cast<std::uint32_t>(document.pages.size());
-  Bytes output = TRY(finish_output_document(std::move(document), job, room));
+  std::vector<pdf::ObjectId> replaced_pages;
+  if (job.replaces_pages()) {
+    for (const OcrPageRecord& record : pages.records) replaced_pages.push_back(record.page);
+  }
+  Bytes output = TRY(finish_output_document(std::move(document), job, replaced_pages, room));
   return RecognizePdfResult{std::move(output), std::move(pages.text), page_count};
 }
 

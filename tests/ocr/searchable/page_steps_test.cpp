@@ -197,6 +197,54 @@ TEST(Leftovers, OnlyFieldsWithAWidgetOnSomePageStay) {
   EXPECT_EQ(loaded[1].find("AcroForm"), nullptr);
 }
 
+TEST(Leftovers, TheStructureLosesWhatItSaidOfReplacedPages) {
+  // Page 3 is replaced, page 6 is not. An item lies on its own /Pg, or on that of the nearest element above.
+  Loaded loaded(
+      PdfBuilder::one_page("", "/StructParents 0")
+          .object(2, "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 /MediaBox [0 0 9 9] >>")
+          .object(6, "<< /Type /Page /Parent 2 0 R /StructParents 1 >>")
+          .catalog("/StructTreeRoot 7 0 R /MarkInfo << /Marked true >>")
+          .object(7, "<< /Type /StructTreeRoot /K [8 0 R 9 0 R] >>")
+          .object(8, "<< /S /P /Pg 3 0 R /K [0 << /Type /MCR /Pg 6 0 R /MCID 0 >> << /S /Span /K 1 >>] >>")
+          .object(9, "<< /S /Sect /Pg 6 0 R /K [8 0 R 2 << /Type /OBJR /Pg 3 0 R /Obj 10 0 R >> 11 0 R] >>")
+          .object(10, "<< /Type /Annot /Subtype /Link >>")
+          .object(11, "<< /Type /OBJR /Obj 10 0 R >>"));
+  ASSERT_OK(drop_structure_of_pages(loaded.document, {&page, 1}, {}));
+  EXPECT_EQ(loaded[8].get("K"), parse_value("[<< /Type /MCR /Pg 6 0 R /MCID 0 >> << /S /Span >>]"));
+  EXPECT_EQ(loaded[9].get("K"), parse_value("[8 0 R 2 11 0 R]"));
+  EXPECT_EQ(loaded[3].find("StructParents"), nullptr);
+  EXPECT_NE(loaded[6].find("StructParents"), nullptr);
+  EXPECT_NE(loaded[1].find("MarkInfo"), nullptr);
+
+  const ObjectId both[] = {page, {6}};
+  ASSERT_OK(drop_structure_of_pages(loaded.document, both, {}));
+  EXPECT_EQ(loaded[1], parse_value("<< /Type /Catalog /Pages 2 0 R >>"));
+}
+
+TEST(Leftovers, AStructureThatWouldDescribeNothingGoes) {
+  const struct {
+    std::string root;
+    bool stays;
+  } cases[] = {
+      {"<< /K << /Pg 3 0 R /K [0 1] >> >>", false},
+      {"<< /K << /K [0 << /Type /MCR /Pg 3 0 R /MCID 1 >>] >> >>", true},  // The first lies on no known page.
+      {"<< /K 20 0 R >>", false},                                          // Too deep to follow.
+      {"[]", false},
+  };
+  for (const auto& [root, stays] : cases) {
+    PdfBuilder builder = PdfBuilder::one_page("")
+                             .object(2, "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 /MediaBox [0 0 9 9] >>")
+                             .object(6, "<< /Type /Page /Parent 2 0 R >>")
+                             .catalog(fmt::format("/StructTreeRoot {} /MarkInfo << /Marked true >>", root));
+    for (int number = 20; number < 90; ++number)
+      builder.object(number, fmt::format("<< /K {} 0 R >>", number + 1));
+    Loaded loaded(builder);
+    ASSERT_OK(drop_structure_of_pages(loaded.document, {&page, 1}, {}));
+    EXPECT_EQ(loaded[1].find("StructTreeRoot") != nullptr, stays) << root;
+    EXPECT_EQ(loaded[1].find("MarkInfo") != nullptr, stays) << root;
+  }
+}
+
 TEST(Leftovers, OnlyResourcesThatSomePageInheritsStay) {
   Loaded loaded(PdfBuilder::one_page("", "/Resources <<>>")
                     .object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 /Resources <<>> >>")

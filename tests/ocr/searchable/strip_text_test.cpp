@@ -117,12 +117,46 @@ TEST(StripText, IsBounded) {
   EXPECT_EQ(stripped(PdfBuilder::one_page(std::string(5001, ' ')), all, {.working_bytes = 5000}),
             pdf::content_limit_exceeded);
 
-  const PdfBuilder doubling = nested_forms(60, "/N Do /N Do");
-  EXPECT_EQ(stripped(doubling, all, {.stop = test::stop_after(20)}), "stopped");
-  EditedPdf edited(doubling);
+  // Forms that each paint the next twice cost what they hold, since each is copied once.
+  EditedPdf doubling(nested_forms(60, "/N Do /N Do"));
+  ASSERT_OK(strip_text(doubling.document, doubling.document.pages, all, {.working_bytes = 1 << 20}));
+  EXPECT_LT(doubling.document.objects().size(), 200U);
+
+  // A form is copied for each rendering mode that it is painted in.
+  std::string modes;
+  for (int mode = 0; mode < 8; ++mode) modes += fmt::format("{} Tr /A Do ", mode);
+  std::string moves;
+  for (int move = 0; move < 40'000; ++move) moves += "0 0 m\n";
+  const PdfBuilder many_copies =
+      PdfBuilder::one_page(modes, "/Resources << /XObject << /A 5 0 R >> >>").stream(5, form, moves);
+  EXPECT_EQ(stripped(many_copies, all, {.stop = test::stop_after(20)}), "stopped");
+  EditedPdf edited(many_copies);
   EXPECT_EQ(error_of(strip_text(edited.document, edited.document.pages, all, {.working_bytes = 1 << 20})),
             pdf::content_limit_exceeded);
-  EXPECT_LT(edited.document.objects().size(), 2000U);
+}
+
+TEST(StripText, CopiesWhatPagesShareOnce) {
+  // Each page paints a form that inherits the resources of the page, and one that has its own.
+  PdfBuilder builder;
+  std::string kids;
+  for (int page = 10; page < 50; ++page) {
+    builder.object(page, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+    kids += fmt::format("{} 0 R ", page);
+  }
+  const std::string padding(10'000, ' ');
+  builder
+      .object(2, fmt::format("<< /Type /Pages /Kids [{}] /Count 40 /MediaBox [0 0 99 99] "
+                             "/Resources << {} /XObject << /A 5 0 R /B 6 0 R >> >> >>",
+                             kids, fonts))
+      .stream(4, "", "/A Do /B Do 3 Tr /A Do /B Do")
+      .stream(5, form, padding + "BT /F 9 Tf 5 5 Td (inheriting) Tj ET")
+      .stream(6, fmt::format("{} /Resources << {} >>", form, fonts), padding + "BT /F 9 Tf (owning) Tj ET");
+  EditedPdf edited(builder);
+  const std::size_t objects = edited.document.objects().size();
+  ASSERT_OK(strip_text(edited.document, edited.document.pages, all, {.working_bytes = 200'000}));
+  // New content for each page, and a copy of each form for each rendering mode.
+  EXPECT_EQ(edited.document.objects().size(), objects + 40 + 4);
+  EXPECT_EQ(words_of(edited.written()), "");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ocr/searchable/redo/strip_text.h"
 
+#include <map>
+
 #include "ocr/searchable/redo/text_filter.h"
 #include "pdf/edit/content_access.h"
 #include "pdf/edit/object_type.h"
@@ -19,6 +21,38 @@ struct Scope {
   const PdfObject& xobjects;
   int depth = 0;
   Dictionary form_copies;
+  std::map<pdf::ObjectId, std::string> names_of_copies;
+};
+
+// The stripped copies made so far. A copy depends on the form, the rendering mode in force where it is
+// painted and, for a form without resources of its own, on the resources of what paints it (ISO
+// 32000-1, 8.10.1); where these are the same, pages and forms share one copy, as they shared the form.
+class FormCopies {
+ public:
+  // `inherited` is null for a form with resources of its own. Comparing resources is charged to `budget`.
+  Result<std::optional<pdf::ObjectId>> find(pdf::ObjectId form, std::int64_t rendering_mode,
+                                            const PdfObject* inherited, pdf::PdfBudget& budget) const {
+    const auto found = copies_.find({form, rendering_mode});
+    if (found == copies_.end()) return std::nullopt;
+    for (const Copy& copy : found->second) {
+      if (inherited == nullptr) return copy.id;
+      TRY(budget.poll(pdf::object_memory_cost(*inherited)));
+      if (copy.inherited == *inherited) return copy.id;
+    }
+    return std::nullopt;
+  }
+
+  void add(pdf::ObjectId form, std::int64_t rendering_mode, const PdfObject* inherited, pdf::ObjectId copy) {
+    copies_[{form, rendering_mode}].push_back({inherited != nullptr ? *inherited : PdfObject(), copy});
+  }
+
+ private:
+  struct Copy {
+    PdfObject inherited;
+    pdf::ObjectId id;
+  };
+
+  std::map<std::pair<pdf::ObjectId, std::int64_t>, std::vector<Copy>> copies_;
 };
 
 struct Rewritten {
@@ -37,8 +71,8 @@ class PageStripper {
  public:
   // `room` is how much memory may still be added to the document.
   PageStripper(pdf::EditableDocument& document, pdf::ContentAccess access, StrippedText which,
-               std::uint64_t& room)
-      : document_(document), access_(std::move(access)), which_(which), room_(room) {}
+               std::uint64_t& room, FormCopies& copies)
+      : document_(document), access_(std::move(access)), which_(which), room_(room), copies_(copies) {}
 
   Status strip(pdf::ObjectId page) {
     const PdfObject& resources = *TRY(document_.inherited_page_attribute(page, "Resources"));
@@ -92,16 +126,31 @@ class PageStripper {
     const pdf::EditableObject* const form = document_.find_stream(entry);
     if (form == nullptr || !document_.resolve_or_null(form->value.get("Subtype")).is_name("Form")) return {};
 
-    const pdf::ObjectId copy = TRY(add_stripped_copy(*form, scope, rendering_mode));
-    std::string name = name_for_copy(copy, scope.xobjects);
-    paint.operands.front() = PdfObject::name(name);
-    scope.form_copies.push_back({std::move(name), copy});
+    const pdf::ObjectId copy = TRY(stripped_copy(*form, entry.as_reference(), scope, rendering_mode));
+    const auto [named, is_new] = scope.names_of_copies.try_emplace(copy);
+    if (is_new) {
+      named->second = name_for_copy(copy, scope.xobjects);
+      scope.form_copies.push_back({named->second, copy});
+    }
+    paint.operands.front() = PdfObject::name(named->second);
     return {};
   }
 
-  Result<pdf::ObjectId> add_stripped_copy(const pdf::EditableObject& form, const Scope& caller,
-                                          std::int64_t rendering_mode) {
+  // `id` is null for a form that is not known by its object number.
+  Result<pdf::ObjectId> stripped_copy(const pdf::EditableObject& form, const pdf::ObjectId* id,
+                                      const Scope& caller, std::int64_t rendering_mode) {
     const PdfObject& own = *TRY(document_.dereference(form.value.get("Resources")));
+    const PdfObject* const inherited = own.is_null() ? &caller.resources : nullptr;
+    if (id == nullptr) return add_stripped_copy(form, own, caller, rendering_mode);
+    if (const auto known = TRY(copies_.find(*id, rendering_mode, inherited, access_.budget()))) return *known;
+    const pdf::ObjectId copy = TRY(add_stripped_copy(form, own, caller, rendering_mode));
+    if (inherited != nullptr) TRY(charge(pdf::object_memory_cost(*inherited)));
+    copies_.add(*id, rendering_mode, inherited, copy);
+    return copy;
+  }
+
+  Result<pdf::ObjectId> add_stripped_copy(const pdf::EditableObject& form, const PdfObject& own,
+                                          const Scope& caller, std::int64_t rendering_mode) {
     Dictionary entries = TRY(charged_copy(form.value));
     Rewritten rewritten = TRY(rewrite(TRY(access_.decode(form)), own.is_null() ? caller.resources : own,
                                       rendering_mode, caller.depth + 1));
@@ -115,6 +164,7 @@ class PageStripper {
   pdf::ContentAccess access_;
   StrippedText which_;
   std::uint64_t& room_;
+  FormCopies& copies_;
 };
 
 }  // namespace
@@ -123,9 +173,11 @@ Status strip_text(pdf::EditableDocument& document, std::span<const pdf::ObjectId
                   const pdf::EditLimits& limits) {
   // Pages and forms may share what is copied for each of them, so the copies have a bound of their own.
   std::uint64_t room = saturating_mul(limits.working_bytes, 2);
+  FormCopies copies;
   for (const pdf::ObjectId page : pages) {
     TRY(limits.stop());
-    TRY(PageStripper(document, TRY(pdf::ContentAccess::open(document, limits)), which, room).strip(page));
+    PageStripper stripper(document, TRY(pdf::ContentAccess::open(document, limits)), which, room, copies);
+    TRY(stripper.strip(page));
   }
   return {};
 }

@@ -11,8 +11,9 @@ namespace vexa::ocr {
 enum class StrippedText { invisible, all };
 
 // Gives each page new content and its own resources. A form that a page paints is rewritten as a copy, since
-// other pages may share it. `limits` hold for each page afresh, together with the forms that it paints; all
-// that is added to the document may take twice their working bytes.
+// what is not stripped may paint it too; what paints a form in the same state shares one copy of it. `limits`
+// hold for each page afresh, together with the forms that it copies; all that is added to the document may
+// take twice their working bytes.
 Status strip_text(pdf::EditableDocument& document, std::span<const pdf::ObjectId> pages, StrippedText which,
                   const pdf::EditLimits& limits);
 
