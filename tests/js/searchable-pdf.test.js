@@ -226,7 +226,7 @@ test('forceOcr takes away the fields, fonts and structure of the pages that it r
   assert.doesNotMatch(wholly.toString('latin1'), /AcroForm|Helvetica/);
 });
 
-test('every option that replaces a page takes away its structure, and what that alone kept', async () => {
+test('every option that replaces a page takes away its structure and fields, and what they alone kept', async () => {
   const input = buildPdf({
     objects: {
       3: imageObject(scan),
@@ -234,14 +234,15 @@ test('every option that replaces a page takes away its structure, and what that 
       5: '<< /Type /StructElem /S /Figure /P 4 0 R /Pg 100 0 R /K 0 >>',
       6: '<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /F 4 /A << /S /JavaScript /JS (app.alert) >> >>',
       7: '<< /Type /StructElem /S /Link /P 4 0 R /K << /Type /OBJR /Pg 100 0 R /Obj 6 0 R >> >>',
+      8: '<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (old) /Rect [0 0 9 9] >>',
     },
-    catalog: '/StructTreeRoot 4 0 R /MarkInfo << /Marked true >>',
+    catalog: '/StructTreeRoot 4 0 R /MarkInfo << /Marked true >> /AcroForm << /Fields [8 0 R] >>',
     inherited: `/MediaBox [0 0 ${width} ${height}] /Resources << /XObject << /Scan 3 0 R >> >>`,
-    pages: [{ content: `/Figure << /MCID 0 >> BDC ${paintScan} EMC`, entries: '/StructParents 0 /Annots [6 0 R]' }],
+    pages: [{ content: `/Figure << /MCID 0 >> BDC ${paintScan} EMC`, entries: '/StructParents 0 /Annots [6 0 R 8 0 R]' }],
   });
   for (const option of ['forceOcr', 'deskew', 'cleanFinal', 'removeBackground']) {
     const { pdf } = await run(input, { [option]: true });
-    assert.doesNotMatch(showObject(pdf, 'Root'), /StructTreeRoot|MarkInfo/, option);
+    assert.doesNotMatch(showObject(pdf, 'Root'), /StructTreeRoot|MarkInfo|AcroForm/, option);
     assert.ok(!pdf.includes('app.alert'), option);
   }
 });

@@ -51,7 +51,7 @@ Status set_information(pdf::EditableDocument& document, const PdfOptions& option
 Status drop_leftovers(pdf::EditableDocument& document, const PdfJob& job,
                       std::span<const pdf::ObjectId> replaced_pages) {
   const StopTest stop = job.deadline.stop_test();
-  if (job.options.force_ocr) TRY(drop_fields_without_widgets(document, stop));
+  if (job.replaces_pages()) TRY(drop_fields_without_widgets(document, stop));
   TRY(drop_structure_of_pages(document, replaced_pages, stop));
   if (job.replaces_pages()) TRY(drop_uninherited_resources(document, stop));
   return {};
