@@ -23,10 +23,11 @@ Result<Type3Font> load_type3_font(PdfDocument& document, const PdfObject& dictio
   font.font_matrix = TRY(read_font_matrix(document, dictionary));
   const PdfObject procedures = TRY(document.resolve_entry(dictionary, "CharProcs"));
   if (!procedures.as_dictionary()) return fail("Type 3 font without /CharProcs");
-  if (encoding.differences.empty()) return fail("Type 3 font without /Differences");
+  if (!encoding.has_differences) return fail("Type 3 font without /Differences");
 
+  // Only the differences name glyphs: a code that they leave out has none, whatever /BaseEncoding says.
   // Keys keep their "#" escapes, so the names must too.
-  CodeNames names = encoding.base_or({});
+  CodeNames names{};
   for (const auto& [code, difference] : encoding.differences) names[code] = difference.as_written;
   for (std::uint16_t code = 0; code < simple_code_count; ++code) {
     TRY(document.budget().poll(procedures.as_dictionary()->size()));

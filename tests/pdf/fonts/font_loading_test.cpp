@@ -125,6 +125,7 @@ TEST(SimpleFonts, ThatCannotBeDrawnLoadAndFailAtTheFirstVisibleGlyph) {
       {"/BaseFont /Helvetica /Encoding << /Differences [255 /a /b] >>", "/Differences"},
       {"/BaseFont /Helvetica /Encoding << /Differences [65.5 /a] >>", "/Differences"},
       {"/Subtype /Type3 /FontMatrix [1 0 0 1 0]", "/FontMatrix"},
+      {"/Subtype /Type3 /FontMatrix [1 0 0 1 0 0] /CharProcs << >> /Encoding /StandardEncoding", "/Differences"},
   };
   for (const auto& [entries, reason] : cases) {
     TestFont font(entries, file);
@@ -145,6 +146,20 @@ TEST(Type3Fonts, MapCodesToProcedures) {
   EXPECT_EQ(font->type3()->char_procs, (std::map<std::uint16_t, ObjectId>{{66, {7}}, {67, {8}}, {68, {9}}}));
   EXPECT_EQ(font->type3()->font_matrix, Matrix::scaling(0.5, 2));
   EXPECT_EQ(font->type3()->resources, parse_value("<< /A 1 >>"));
+
+  // Only the differences name procedures; an empty list is a font without glyphs.
+  const std::pair<std::string_view, std::map<std::uint16_t, ObjectId>> encodings[] = {
+      {"<< /BaseEncoding /StandardEncoding /Differences [66 /b] >>", {{66, {7}}}},
+      {"<< /BaseEncoding /StandardEncoding /Differences [] >>", {}},
+      {"<< /Differences [] >>", {}},
+  };
+  for (const auto& [encoding, procedures] : encodings) {
+    TestFont only_differences(fmt::format("/Subtype /Type3 /FontMatrix [1 0 0 1 0 0] "
+                                          "/CharProcs << /A 6 0 R /b 7 0 R >> /Encoding {}",
+                                          encoding));
+    ASSERT_NE(only_differences->type3(), nullptr) << encoding;
+    EXPECT_EQ(only_differences->type3()->char_procs, procedures) << encoding;
+  }
 }
 
 std::string composite(std::string_view encoding, std::string_view descendant) {
