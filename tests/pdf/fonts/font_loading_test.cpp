@@ -1,4 +1,5 @@
 #include "font_fixture.h"
+#include "pdf/fonts/standard_faces.h"
 
 namespace vexa::pdf {
 namespace {
@@ -49,7 +50,7 @@ TEST(StandardFonts, HaveThePublishedWidths) {
       {"ZapfDingbats", {600, 278, 911, 692, 789, 390, 600, 600}},
       {"CoBo", std::vector<double>(8, 600)},
       {"CourierNewPSMT", std::vector<double>(8, 600)},
-      {"helvetica", std::vector<double>(8, 500)},
+      {"Arial", {556, 278, 556, 667, 556, 556, 278, 500}},
   };
   for (const auto& [name, expected] : rows) {
     const SharedFont font = standard_font_from_name(name);
@@ -59,6 +60,29 @@ TEST(StandardFonts, HaveThePublishedWidths) {
   }
   EXPECT_EQ(standard_font_from_name("Cour")->ascent, 0.629);
   EXPECT_FALSE(standard_font_from_name("Symbol")->has_unicode);
+}
+
+TEST(StandardFonts, StandInForFontsKnownOnlyByName) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Arial", "Helvetica"},
+      {"helvetica", "Helvetica"},
+      {"ZaDb", "Helvetica"},
+      {"Arial,BoldItalic", "Helvetica-BoldOblique"},
+      {"ArialMT-Black", "Helvetica-Bold"},
+      {"MSSansSerif", "Helvetica"},
+      {"CourierNewPSMT", "Courier"},
+      {"DejaVuSansMono-Oblique", "Courier-Oblique"},
+      {"TimesNewRomanPS-BoldMT", "Times-Bold"},
+      {"NotoSerif-Italic", "Times-Italic"},
+      {"SymbolMT", "Symbol"},
+      {"Dingbats", "ZapfDingbats"},
+  };
+  for (const auto& [name, face] : cases) {
+    const SharedFont font = standard_font_from_name(name);
+    EXPECT_EQ(font->base_name, name);
+    EXPECT_EQ(std::get<BuiltinProgram>(font->program).face->name, face) << name;
+    EXPECT_EQ(font->descent, standard_font_from_name(face)->descent) << name;
+  }
 }
 
 TEST(StandardFonts, DrawEveryEncodedGlyphAboutItsAdvance) {

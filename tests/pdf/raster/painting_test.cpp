@@ -188,6 +188,23 @@ TEST(Painting, PatternsRepeatTheirCellWithinThePath) {
   }
 }
 
+TEST(Painting, AFieldThatNamesAnUndefinedFontDrawsAStandardOne) {
+  const auto field = [](std::string_view font) {
+    return render(page("", "",
+                       fmt::format("/Annots [<< /Subtype /Widget /FT /Tx /Rect [0 0 100 40] /V (Hamburg) "
+                                   "/DA (/{} 20 Tf 0 g) >>]",
+                                   font)));
+  };
+  const Picture helvetica = field("Helv");
+  EXPECT_GT(helvetica.ink(), 100);
+  EXPECT_EQ(field("Arial").samples, helvetica.samples);
+  EXPECT_EQ(field("TimesNewRoman,Bold").samples, field("TiBo").samples);
+
+  // Page content in such a font is still refused.
+  EXPECT_THAT(error_of(render_file(page("BT /F 9 Tf (a) Tj ET", "/Font << /F << /BaseFont /Arial >> >>"))),
+              testing::HasSubstr("not embedded"));
+}
+
 TEST(Painting, WhatCannotBeDrawnFailsThePage) {
   const std::string fill = "/Pattern cs /P scn 0 0 50 50 re f";
   const std::pair<PdfBuilder, std::string> cases[] = {
