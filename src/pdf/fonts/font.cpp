@@ -43,9 +43,9 @@ const StandardFace& substitute_face(std::string_view name) {
   static constexpr Family times = {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"};
   static constexpr Family helvetica = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique",
                                        "Helvetica-BoldOblique"};
-  const Family& family = has("courier") || has("mono")                  ? courier
+  const Family& family = has("courier") || has("mono")                    ? courier
                          : has("times") || (has("serif") && !has("sans")) ? times
-                                                                           : helvetica;
+                                                                          : helvetica;
   const bool bold = has("bold") || has("black") || has("heavy");
   const bool slanted = has("italic") || has("oblique");
   return *find_standard_face(family[(bold ? 1 : 0) + (slanted ? 2 : 0)]);

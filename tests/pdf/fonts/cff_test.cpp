@@ -80,7 +80,8 @@ TEST(Charstring, DropsTheWidthAndAppliesTheFontMatrix) {
 
 TEST(Charstring, TheOldDotsectionDoesNothing) {
   // dotsection, 7 0 0 rmoveto with the width, dotsection, 5 0 rlineto, endchar; in em, by the 0.001 matrix.
-  const Outline outline = must(run({.glyphs = {{12, 0, zero + 7, zero, zero, 21, 12, 0, zero + 5, zero, 5, 14}}}));
+  const Outline outline =
+      must(run({.glyphs = {{12, 0, zero + 7, zero, zero, 21, 12, 0, zero + 5, zero, 5, 14}}}));
   EXPECT_EQ(outline, (Outline{{OutlineElement::Kind::move_to, {Point{0, 0}}},
                               {OutlineElement::Kind::line_to, {Point{0.005, 0}}}}));
 }

@@ -149,7 +149,8 @@ TEST(SimpleFonts, ThatCannotBeDrawnLoadAndFailAtTheFirstVisibleGlyph) {
       {"/BaseFont /Helvetica /Encoding << /Differences [255 /a /b] >>", "/Differences"},
       {"/BaseFont /Helvetica /Encoding << /Differences [65.5 /a] >>", "/Differences"},
       {"/Subtype /Type3 /FontMatrix [1 0 0 1 0]", "/FontMatrix"},
-      {"/Subtype /Type3 /FontMatrix [1 0 0 1 0 0] /CharProcs << >> /Encoding /StandardEncoding", "/Differences"},
+      {"/Subtype /Type3 /FontMatrix [1 0 0 1 0 0] /CharProcs << >> /Encoding /StandardEncoding",
+       "/Differences"},
   };
   for (const auto& [entries, reason] : cases) {
     TestFont font(entries, file);
@@ -178,9 +179,10 @@ TEST(Type3Fonts, MapCodesToProcedures) {
       {"<< /Differences [] >>", {}},
   };
   for (const auto& [encoding, procedures] : encodings) {
-    TestFont only_differences(fmt::format("/Subtype /Type3 /FontMatrix [1 0 0 1 0 0] "
-                                          "/CharProcs << /A 6 0 R /b 7 0 R >> /Encoding {}",
-                                          encoding));
+    TestFont only_differences(
+        fmt::format("/Subtype /Type3 /FontMatrix [1 0 0 1 0 0] "
+                    "/CharProcs << /A 6 0 R /b 7 0 R >> /Encoding {}",
+                    encoding));
     ASSERT_NE(only_differences->type3(), nullptr) << encoding;
     EXPECT_EQ(only_differences->type3()->char_procs, procedures) << encoding;
   }
