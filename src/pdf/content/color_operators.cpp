@@ -33,11 +33,9 @@ class ColorOperator {
     for (const DeviceSpace space : {DeviceSpace::gray, DeviceSpace::rgb, DeviceSpace::cmyk}) {
       if (name_ == device_color_operator(space, side_)) target = {.space = ColorSpace(space)};
     }
-    // A colour whose operands are too few or not finite numbers changes nothing, neither space nor colour.
-    if (target.kind == Kind::color && !target.space.is_invisible() &&
-        !has_leading_finite_numbers(target.space.components())) {
-      return {};
-    }
+    // A colour without the operands that its space needs (so many finite numbers, or anything at all for a
+    // pattern) changes nothing, neither the space nor the colour.
+    if (!operands_fit(target)) return {};
     selected_ = target;
     return set_color();
   }
@@ -47,7 +45,10 @@ class ColorOperator {
     return context_.paint(Operator{name, operands, state_.ctm});
   }
 
-  bool has_leading_finite_numbers(std::size_t count) const {
+  bool operands_fit(const SelectedSpace& target) const {
+    if (target.kind == Kind::pattern) return !operands_.empty();
+    if (target.kind == Kind::unsupported || target.space.is_invisible()) return true;
+    const std::size_t count = target.space.components();
     return operands_.size() >= count &&
            std::ranges::all_of(operands_.first(count),
                                [](const PdfObject& operand) { return operand.as_finite().has_value(); });

@@ -117,6 +117,7 @@ TEST(Painting, ColourOperatorsWithBadOperandsChangeNothing) {
   for (const char* bad : {"/x scn", "/x 1 scn", "sc"}) {
     EXPECT_EQ(render(fmt::format("/Spot cs 1 scn {} 0 0 9 9 re f", bad), spaces).at(4, 4), blue) << bad;
   }
+  EXPECT_EQ(render("/Pattern cs sc scn 0 0 1 rg 0 0 9 9 re f").at(4, 4), blue);
   for (const char* bad : {"1 0 RG", "/x G", "K", "SC", "CS"}) {
     const Picture stroke = render(fmt::format("9 w 0 0 1 RG {} 0 50 m 99 50 l S", bad));
     EXPECT_EQ(stroke.at(50, 50), blue) << bad;
