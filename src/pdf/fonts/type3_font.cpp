@@ -25,9 +25,9 @@ Result<Type3Font> load_type3_font(PdfDocument& document, const PdfObject& dictio
   if (!procedures.as_dictionary()) return fail("Type 3 font without /CharProcs");
   if (!encoding.has_differences) return fail("Type 3 font without /Differences");
 
-  // Only the differences name glyphs: a code that they leave out has none, whatever /BaseEncoding says.
-  // Keys keep their "#" escapes, so the names must too.
-  CodeNames names{};
+  // ISO 32000-1 (table 112) wants the differences to give the whole encoding, yet files lean on a named
+  // /BaseEncoding, some with no differences at all. Keys keep their "#" escapes, so the names must too.
+  CodeNames names = encoding.base_or({});
   for (const auto& [code, difference] : encoding.differences) names[code] = difference.as_written;
   for (std::uint16_t code = 0; code < simple_code_count; ++code) {
     TRY(document.budget().poll(procedures.as_dictionary()->size()));

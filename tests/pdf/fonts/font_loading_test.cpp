@@ -172,10 +172,10 @@ TEST(Type3Fonts, MapCodesToProcedures) {
   EXPECT_EQ(font->type3()->font_matrix, Matrix::scaling(0.5, 2));
   EXPECT_EQ(font->type3()->resources, parse_value("<< /A 1 >>"));
 
-  // Only the differences name procedures; an empty list is a font without glyphs.
+  // The differences name procedures over a named base encoding, and may be none at all.
   const std::pair<std::string_view, std::map<std::uint16_t, ObjectId>> encodings[] = {
-      {"<< /BaseEncoding /StandardEncoding /Differences [66 /b] >>", {{66, {7}}}},
-      {"<< /BaseEncoding /StandardEncoding /Differences [] >>", {}},
+      {"<< /BaseEncoding /StandardEncoding /Differences [66 /b] >>", {{65, {6}}, {66, {7}}, {98, {7}}}},
+      {"<< /BaseEncoding /WinAnsiEncoding /Differences [] >>", {{65, {6}}, {98, {7}}}},
       {"<< /Differences [] >>", {}},
   };
   for (const auto& [encoding, procedures] : encodings) {
