@@ -1,5 +1,7 @@
 #include "pdf/content/color_operators.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 
 namespace vexa::pdf {
@@ -27,9 +29,14 @@ class ColorOperator {
 
   Status run() {
     if (is_one_of(name_, {"cs", "CS"})) return select_space();
+    SelectedSpace target = selected_;
     for (const DeviceSpace space : {DeviceSpace::gray, DeviceSpace::rgb, DeviceSpace::cmyk}) {
-      if (name_ == device_color_operator(space, side_)) selected_ = {.space = ColorSpace(space)};
+      if (name_ == device_color_operator(space, side_)) target = {.space = ColorSpace(space)};
     }
+    // A colour without the operands that its space needs (so many finite numbers, or anything at all for a
+    // pattern) changes nothing, neither the space nor the colour.
+    if (!operands_fit(target)) return {};
+    selected_ = target;
     return set_color();
   }
 
@@ -38,9 +45,18 @@ class ColorOperator {
     return context_.paint(Operator{name, operands, state_.ctm});
   }
 
+  bool operands_fit(const SelectedSpace& target) const {
+    if (target.kind == Kind::pattern) return !operands_.empty();
+    if (target.kind == Kind::unsupported || target.space.is_invisible()) return true;
+    const std::size_t count = target.space.components();
+    return operands_.size() >= count &&
+           std::ranges::all_of(operands_.first(count),
+                               [](const PdfObject& operand) { return operand.as_finite().has_value(); });
+  }
+
   Status select_space() {
     const auto name = operands_.empty() ? std::nullopt : operands_.front().as_name();
-    if (!name) return paint(name_, operands_);
+    if (!name) return {};
     selected_ = *TRY(context_.color_space(*name));
     if (side_ == PaintSide::fill) state_.fill_rgb = {};
     TRY(paint(name_, Array{PdfObject::name(name_for_device(selected_))}));
@@ -55,7 +71,7 @@ class ColorOperator {
       TRY(read_leading_numbers(operands_, color));
       return paint_converted(color);
     }
-    // The device judges these operands.
+    // The device reads these operands again, in the space that it keeps itself.
     TRY(paint(name_, operands_));
     if (is_one_of(name_, {"scn", "SCN"}) && !operands_.empty()) TRY(select_pattern(operands_.back()));
     if (selected_.kind == Kind::color && read_leading_numbers(operands_, color)) track_fill(color);

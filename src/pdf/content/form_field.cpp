@@ -22,7 +22,7 @@ constexpr std::int32_t combo_flag = 1 << 17;
 constexpr std::int32_t file_select_flag = 1 << 20;
 constexpr std::int32_t comb_flag = 1 << 24;
 
-constexpr int max_parent_links = 128;
+constexpr int max_ancestors = 127;
 constexpr std::size_t max_text_bytes = 65536;
 constexpr std::size_t max_items = 4096;
 constexpr double max_comb_cells = 65536;
@@ -32,14 +32,15 @@ constexpr std::string_view button_marks = "48Hlnu";
 constexpr char check_mark = '4';
 constexpr char dot_mark = 'l';
 
-// The value that a field has or inherits through at most 128 /Parent links; null when there is none.
+// The value that a field has or inherits from one of its first 127 ancestors; null when there is none. A
+// field that would need a 128th fails, so that a cycle of /Parent links ends.
 Result<PdfObject> inherited_field_value(PdfDocument& document, const PdfObject& field, std::string_view key) {
   PdfObject ancestor;
   const PdfObject* current = &field;
-  for (int links = 0;; ++links) {
+  for (int ancestors = 0;; ++ancestors) {
     PdfObject value = TRY(document.resolve_entry(*current, key));
     if (!value.is_null() || current->find("Parent") == nullptr) return value;
-    if (links == max_parent_links) return fail("form fields nested too deeply");
+    if (ancestors == max_ancestors) return fail("form fields nested too deeply");
     ancestor = TRY(document.resolve_entry(*current, "Parent"));
     current = &ancestor;
   }

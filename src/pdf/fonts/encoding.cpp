@@ -59,7 +59,8 @@ Result<FontEncoding> read_encoding(PdfDocument& document, const PdfObject& value
     encoding.base_is_unknown = encoding.base == nullptr;
   }
   const PdfObject differences = TRY(document.resolve_entry(value, "Differences"));
-  if (!differences.is_null()) TRY(read_differences(differences, encoding));
+  encoding.has_differences = !differences.is_null();
+  if (encoding.has_differences) TRY(read_differences(differences, encoding));
   return encoding;
 }
 

@@ -35,6 +35,7 @@ struct FontEncoding {
 
   const CodeNames* base = nullptr;  // Null when none that we know is named.
   bool base_is_unknown = false;
+  bool has_differences = false;  // Whether a /Differences array is given, be it empty.
   std::map<std::uint8_t, Difference> differences;
 
   // `own` is the font's built-in encoding.

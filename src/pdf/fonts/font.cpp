@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "pdf/fonts/standard_faces.h"
 
@@ -30,6 +31,26 @@ std::string_view expand_abbreviation(std::string_view name) {
   return name;
 }
 
+// The standard face that stands in for a font known only by a name such as "Arial,Bold" or "CourierNewPSMT":
+// of the family and style that the words of the name suggest, and Helvetica where they suggest none.
+const StandardFace& substitute_face(std::string_view name) {
+  const std::string lower = to_ascii_lower(name);
+  const auto has = [&](std::string_view word) { return lower.find(word) != std::string::npos; };
+  if (has("dingbat")) return *find_standard_face("ZapfDingbats");
+  if (has("symbol")) return *find_standard_face("Symbol");
+  using Family = std::array<std::string_view, 4>;  // Regular, bold, slanted, bold and slanted.
+  static constexpr Family courier = {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"};
+  static constexpr Family times = {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"};
+  static constexpr Family helvetica = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique",
+                                       "Helvetica-BoldOblique"};
+  const Family& family = has("courier") || has("mono")                    ? courier
+                         : has("times") || (has("serif") && !has("sans")) ? times
+                                                                          : helvetica;
+  const bool bold = has("bold") || has("black") || has("heavy");
+  const bool slanted = has("italic") || has("oblique");
+  return *find_standard_face(family[(bold ? 1 : 0) + (slanted ? 2 : 0)]);
+}
+
 PdfFont standard_font(const StandardFace& face) {
   const BuiltinProgram program = builtin_program(face, face.is_latin() ? win_ansi_encoding : *face.encoding);
   PdfFont font{.base_name = std::string(face.name), .program = program, .has_unicode = face.is_latin()};
@@ -55,9 +76,10 @@ SharedFont standard_font_from_name(std::string_view name) {
   name = expand_abbreviation(name);
   if (const StandardFace* face = find_standard_face(name))
     return std::make_shared<PdfFont>(standard_font(*face));
-  return std::make_shared<PdfFont>(PdfFont{.base_name = to_valid_utf8(name),
-                                           .program = NoProgram{"the font is not embedded", {' '}},
-                                           .has_unicode = true});
+  // Its glyphs are drawn, and advance, as those of the face that stands in for it.
+  PdfFont substitute = standard_font(substitute_face(name));
+  substitute.base_name = to_valid_utf8(name);
+  return std::make_shared<PdfFont>(std::move(substitute));
 }
 
 SharedFont with_standard_codes(const PdfFont& font) {

@@ -56,7 +56,8 @@ double glyph_width(const PdfFont& font, std::uint16_t code);
 
 // A font that no dictionary describes: the interpreter's default, or one that a form field names without
 // defining it. Abbreviations such as "Helv" are expanded. The Latin faces take WinAnsiEncoding codes, Symbol
-// and ZapfDingbats their own. Any other name gives a font without outlines.
+// and ZapfDingbats their own. Any other name keeps its name and takes the glyphs and metrics of the standard
+// face that its words suggest ("Arial,Bold" those of Helvetica-Bold), Helvetica's where they suggest none.
 SharedFont standard_font_from_name(std::string_view name);
 
 // The same face and widths under the codes of standard_font_from_name, whatever the font's own encoding.

@@ -39,6 +39,7 @@ enum Opcode {
   vhcurveto = 30,
   hvcurveto = 31,
   fixed_number = 255,
+  dotsection = cff_escaped + 0,
   hflex = cff_escaped + 34,
   flex = cff_escaped + 35,
   hflex1 = cff_escaped + 36,
@@ -233,6 +234,8 @@ class CharstringInterpreter {
         return builder_.move({a[0], a[1]});
       }
       case hmoveto: return builder_.move({TRY(exactly(1))[0], 0});
+      // Deprecated; the Type 2 Charstring Format (Adobe TN 5177) has it read as doing nothing.
+      case dotsection: return {};
       case vmoveto: return builder_.move({0, TRY(exactly(1))[0]});
       case endchar:
         if (stack_.size() >= 4) return fail("accented charstrings are not supported");

@@ -23,9 +23,10 @@ Result<Type3Font> load_type3_font(PdfDocument& document, const PdfObject& dictio
   font.font_matrix = TRY(read_font_matrix(document, dictionary));
   const PdfObject procedures = TRY(document.resolve_entry(dictionary, "CharProcs"));
   if (!procedures.as_dictionary()) return fail("Type 3 font without /CharProcs");
-  if (encoding.differences.empty()) return fail("Type 3 font without /Differences");
+  if (!encoding.has_differences) return fail("Type 3 font without /Differences");
 
-  // Keys keep their "#" escapes, so the names must too.
+  // ISO 32000-1 (table 112) wants the differences to give the whole encoding, yet files lean on a named
+  // /BaseEncoding, some with no differences at all. Keys keep their "#" escapes, so the names must too.
   CodeNames names = encoding.base_or({});
   for (const auto& [code, difference] : encoding.differences) names[code] = difference.as_written;
   for (std::uint16_t code = 0; code < simple_code_count; ++code) {

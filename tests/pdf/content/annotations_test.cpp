@@ -106,7 +106,7 @@ TEST(Fields, DrawFreeTextAsAMultilineField) {
   EXPECT_THAT(note.glyphs, ElementsAre("a 10 0 0 10 2 20", "b 10 0 0 10 2 8"));
 }
 
-TEST(Fields, InheritThroughAtMost128Parents) {
+TEST(Fields, InheritFromAtMost127Ancestors) {
   const auto field_under = [](int parents) {
     PdfBuilder builder = PdfBuilder::one_page(
         "", "/Annots [<< /Subtype /Widget /Rect [0 0 100 20] /DA (/Cour 10 Tf 0 g) /Parent 10 0 R >>]");
@@ -114,8 +114,8 @@ TEST(Fields, InheritThroughAtMost128Parents) {
     builder.object(9 + parents, "<< /FT /Tx /V (a) >>");
     return record(builder);
   };
-  EXPECT_THAT(field_under(128).glyphs, ElementsAre("a 10 0 0 10 1 7"));
-  EXPECT_NE(field_under(129).error, no_error);
+  EXPECT_THAT(field_under(127).glyphs, ElementsAre("a 10 0 0 10 1 7"));
+  EXPECT_EQ(field_under(128).error, "form fields nested too deeply");
 }
 
 TEST(Fields, DoNotDependOnTheEncodingOfAStandardFont) {

@@ -78,6 +78,14 @@ TEST(Charstring, DropsTheWidthAndAppliesTheFontMatrix) {
               HasSubstr("not finite"));
 }
 
+TEST(Charstring, TheOldDotsectionDoesNothing) {
+  // dotsection, 7 0 0 rmoveto with the width, dotsection, 5 0 rlineto, endchar; in em, by the 0.001 matrix.
+  const Outline outline =
+      must(run({.glyphs = {{12, 0, zero + 7, zero, zero, 21, 12, 0, zero + 5, zero, 5, 14}}}));
+  EXPECT_EQ(outline, (Outline{{OutlineElement::Kind::move_to, {Point{0, 0}}},
+                              {OutlineElement::Kind::line_to, {Point{0.005, 0}}}}));
+}
+
 TEST(Charstring, RefusesWhatItCannotDraw) {
   Bytes too_many_stems = zeros_then(48, {1});
   for (int i = 0; i < 3; ++i) append(too_many_stems, zeros_then(48, {3}));

@@ -1,4 +1,5 @@
 #include "font_fixture.h"
+#include "pdf/fonts/standard_faces.h"
 
 namespace vexa::pdf {
 namespace {
@@ -49,7 +50,7 @@ TEST(StandardFonts, HaveThePublishedWidths) {
       {"ZapfDingbats", {600, 278, 911, 692, 789, 390, 600, 600}},
       {"CoBo", std::vector<double>(8, 600)},
       {"CourierNewPSMT", std::vector<double>(8, 600)},
-      {"helvetica", std::vector<double>(8, 500)},
+      {"Arial", {556, 278, 556, 667, 556, 556, 278, 500}},
   };
   for (const auto& [name, expected] : rows) {
     const SharedFont font = standard_font_from_name(name);
@@ -59,6 +60,29 @@ TEST(StandardFonts, HaveThePublishedWidths) {
   }
   EXPECT_EQ(standard_font_from_name("Cour")->ascent, 0.629);
   EXPECT_FALSE(standard_font_from_name("Symbol")->has_unicode);
+}
+
+TEST(StandardFonts, StandInForFontsKnownOnlyByName) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Arial", "Helvetica"},
+      {"helvetica", "Helvetica"},
+      {"ZaDb", "Helvetica"},
+      {"Arial,BoldItalic", "Helvetica-BoldOblique"},
+      {"ArialMT-Black", "Helvetica-Bold"},
+      {"MSSansSerif", "Helvetica"},
+      {"CourierNewPSMT", "Courier"},
+      {"DejaVuSansMono-Oblique", "Courier-Oblique"},
+      {"TimesNewRomanPS-BoldMT", "Times-Bold"},
+      {"NotoSerif-Italic", "Times-Italic"},
+      {"SymbolMT", "Symbol"},
+      {"Dingbats", "ZapfDingbats"},
+  };
+  for (const auto& [name, face] : cases) {
+    const SharedFont font = standard_font_from_name(name);
+    EXPECT_EQ(font->base_name, name);
+    EXPECT_EQ(std::get<BuiltinProgram>(font->program).face->name, face) << name;
+    EXPECT_EQ(font->descent, standard_font_from_name(face)->descent) << name;
+  }
 }
 
 TEST(StandardFonts, DrawEveryEncodedGlyphAboutItsAdvance) {
@@ -125,6 +149,8 @@ TEST(SimpleFonts, ThatCannotBeDrawnLoadAndFailAtTheFirstVisibleGlyph) {
       {"/BaseFont /Helvetica /Encoding << /Differences [255 /a /b] >>", "/Differences"},
       {"/BaseFont /Helvetica /Encoding << /Differences [65.5 /a] >>", "/Differences"},
       {"/Subtype /Type3 /FontMatrix [1 0 0 1 0]", "/FontMatrix"},
+      {"/Subtype /Type3 /FontMatrix [1 0 0 1 0 0] /CharProcs << >> /Encoding /StandardEncoding",
+       "/Differences"},
   };
   for (const auto& [entries, reason] : cases) {
     TestFont font(entries, file);
@@ -145,6 +171,21 @@ TEST(Type3Fonts, MapCodesToProcedures) {
   EXPECT_EQ(font->type3()->char_procs, (std::map<std::uint16_t, ObjectId>{{66, {7}}, {67, {8}}, {68, {9}}}));
   EXPECT_EQ(font->type3()->font_matrix, Matrix::scaling(0.5, 2));
   EXPECT_EQ(font->type3()->resources, parse_value("<< /A 1 >>"));
+
+  // The differences name procedures over a named base encoding, and may be none at all.
+  const std::pair<std::string_view, std::map<std::uint16_t, ObjectId>> encodings[] = {
+      {"<< /BaseEncoding /StandardEncoding /Differences [66 /b] >>", {{65, {6}}, {66, {7}}, {98, {7}}}},
+      {"<< /BaseEncoding /WinAnsiEncoding /Differences [] >>", {{65, {6}}, {98, {7}}}},
+      {"<< /Differences [] >>", {}},
+  };
+  for (const auto& [encoding, procedures] : encodings) {
+    TestFont only_differences(
+        fmt::format("/Subtype /Type3 /FontMatrix [1 0 0 1 0 0] "
+                    "/CharProcs << /A 6 0 R /b 7 0 R >> /Encoding {}",
+                    encoding));
+    ASSERT_NE(only_differences->type3(), nullptr) << encoding;
+    EXPECT_EQ(only_differences->type3()->char_procs, procedures) << encoding;
+  }
 }
 
 std::string composite(std::string_view encoding, std::string_view descendant) {

@@ -45,7 +45,8 @@ TEST_F(GlyphPath, OnlyVisibleGlyphsCanFail) {
   const Matrix not_a_number = Matrix::scaling(NAN, 1);
   EXPECT_TRUE(must(load(' ', not_a_number)).empty());
   EXPECT_FALSE(load('a', not_a_number));
-  font = standard_font_from_name("Unknown");
+  font = std::make_shared<PdfFont>(
+      PdfFont{.base_name = "Unknown", .program = NoProgram{"the font is not embedded", {' '}}});
   EXPECT_EQ(error_of(load('a', {})), "cannot draw font 'Unknown': the font is not embedded");
 }
 

@@ -105,6 +105,25 @@ TEST(Painting, NamedColourSpaces) {
   EXPECT_FALSE(render_file(page("/Lab cs 1 2 3 sc 0 0 9 9 re f", spaces)));
 }
 
+TEST(Painting, ColourOperatorsWithBadOperandsChangeNothing) {
+  const std::string spaces =
+      "/ColorSpace << /Spot [/Separation /Ink /DeviceRGB << /FunctionType 2 /Domain [0 1] /N 1 /C0 [1 1 1] "
+      "/C1 [0 0 1] >>] >>";
+  for (const char* bad : {"1 0 rg", "/x g", "1 0 0 k", "true rg", "sc", "scn", "cs", "1 cs", "inf g",
+                          "0 nan 0 rg", "(a) 0 0 0 k"}) {
+    const Picture fill = render(fmt::format("1 0 0 rg {} 0 0 9 9 re f", bad), spaces);
+    EXPECT_EQ(fill.at(4, 4), red) << bad;
+  }
+  for (const char* bad : {"/x scn", "/x 1 scn", "sc"}) {
+    EXPECT_EQ(render(fmt::format("/Spot cs 1 scn {} 0 0 9 9 re f", bad), spaces).at(4, 4), blue) << bad;
+  }
+  EXPECT_EQ(render("/Pattern cs sc scn 0 0 1 rg 0 0 9 9 re f").at(4, 4), blue);
+  for (const char* bad : {"1 0 RG", "/x G", "K", "SC", "CS"}) {
+    const Picture stroke = render(fmt::format("9 w 0 0 1 RG {} 0 50 m 99 50 l S", bad));
+    EXPECT_EQ(stroke.at(50, 50), blue) << bad;
+  }
+}
+
 std::string shading(std::string_view entries) {
   return fmt::format(
       "/Shading << /S << /ColorSpace /DeviceGray /Function << /FunctionType 2 /Domain [0 1] /N 1 /C1 [0.8] "
@@ -168,6 +187,23 @@ TEST(Painting, PatternsRepeatTheirCellWithinThePath) {
     EXPECT_EQ(render(moved).at(24, 23), white);
     EXPECT_EQ(render(moved).at(34, 23), blue);
   }
+}
+
+TEST(Painting, AFieldThatNamesAnUndefinedFontDrawsAStandardOne) {
+  const auto field = [](std::string_view font) {
+    return render(page("", "",
+                       fmt::format("/Annots [<< /Subtype /Widget /FT /Tx /Rect [0 0 100 40] /V (Hamburg) "
+                                   "/DA (/{} 20 Tf 0 g) >>]",
+                                   font)));
+  };
+  const Picture helvetica = field("Helv");
+  EXPECT_GT(helvetica.ink(), 100);
+  EXPECT_EQ(field("Arial").samples, helvetica.samples);
+  EXPECT_EQ(field("TimesNewRoman,Bold").samples, field("TiBo").samples);
+
+  // Page content in such a font is still refused.
+  EXPECT_THAT(error_of(render_file(page("BT /F 9 Tf (a) Tj ET", "/Font << /F << /BaseFont /Arial >> >>"))),
+              testing::HasSubstr("not embedded"));
 }
 
 TEST(Painting, WhatCannotBeDrawnFailsThePage) {
