@@ -76,9 +76,13 @@ SharedFont standard_font_from_name(std::string_view name) {
   name = expand_abbreviation(name);
   if (const StandardFace* face = find_standard_face(name))
     return std::make_shared<PdfFont>(standard_font(*face));
-  // Its glyphs are drawn, and advance, as those of the face that stands in for it.
+  // Its glyphs are drawn, and advance, as those of the face that stands in for it. Its box is that of the
+  // default font, as for any name that is not one of the standard 14.
   PdfFont substitute = standard_font(substitute_face(name));
+  const StandardFace& default_face = *find_standard_face("Helvetica");
   substitute.base_name = to_valid_utf8(name);
+  substitute.descent = default_face.descent;
+  substitute.ascent = default_face.ascent;
   return std::make_shared<PdfFont>(std::move(substitute));
 }
 

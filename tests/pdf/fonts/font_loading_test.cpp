@@ -81,7 +81,8 @@ TEST(StandardFonts, StandInForFontsKnownOnlyByName) {
     const SharedFont font = standard_font_from_name(name);
     EXPECT_EQ(font->base_name, name);
     EXPECT_EQ(std::get<BuiltinProgram>(font->program).face->name, face) << name;
-    EXPECT_EQ(font->descent, standard_font_from_name(face)->descent) << name;
+    EXPECT_EQ(font->descent, standard_font_from_name("Helvetica")->descent) << name;
+    EXPECT_EQ(font->ascent, standard_font_from_name("Helvetica")->ascent) << name;
   }
 }
 
