@@ -180,6 +180,15 @@ TEST(ModeRestore, AppliesOnlyToAnUndisturbedDirectory) {
   }
 }
 
+TEST(ModeRestore, TakesItsIdBeforeTheCleanupLeaseOfTheSameMkdir) {
+  const Mount mount;
+  const MkdirReply made = must(mount->mkdir(mount.root, "d", {.restore_mode = 0700, .cleanup_lease = true}));
+  const std::string restore = made.mode_restore->debug_text();
+  const std::uint64_t id = std::stoull(restore.substr(restore.find(':') + 1));
+  EXPECT_EQ(restore, fmt::format("MemoryModeRestore {{ id: {} }}", id));
+  EXPECT_EQ(made.cleanup->debug_text(), fmt::format("MemoryTreeCleanup {{ id: {} }}", id + 1));
+}
+
 TEST(Destroy, RestoresModesThenCarriesOutEveryOpenLeaseAndReportsTheFirstFailure) {
   const auto storage = must(new_memory_file_system({}));
   const Mount mount(mount_memory_file_system(storage));
