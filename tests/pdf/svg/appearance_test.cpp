@@ -138,6 +138,7 @@ TEST(SvgAppearance, ImagesAndTheirMasks) {
       {gray_image(160, "/Mask 6 0 R", "\x01\x50\xa0\xf0"), stencil},
       {gray_image(160, "/SMask 6 0 R", "\x01\x50\xa0\xf0"), soft_mask},
       {gray_image(1, "/SMask 6 0 R", "\x20"), soft_mask},
+      {gray_image(1, "/Mask 6 0 R", "\x20"), stencil},
       {stencil, "null"},
   };
   for (const auto& [image, mask] : cases) {
