@@ -220,10 +220,11 @@ TEST(AtomicLink, ReplacesAndBacksUpAsAsked) {
     return error_of(linked);
   };
   const auto plainly = [](const Mount&) { return AtomicLinkRequest(); };
-  const auto replacing = [](std::string path) {
+  const auto replacing = [](const std::string& path) {
     return [=](const Mount& m) { return AtomicLinkRequest{m.snapshot(path)}; };
   };
-  const auto backing_up = [](std::string parent, std::string name, bool expects_entry, bool move) {
+  const auto backing_up = [](const std::string& parent, const std::string& name, bool expects_entry,
+                             bool move) {
     return [=](const Mount& m) {
       BackupSpec backup{
           .parent = parent.empty() ? m.root : m.hold(parent), .name = name, .move_replaced = move};

@@ -41,7 +41,7 @@ int largest_difference(const Picture& first, const ocr::Image& second) {
 // Returns the SVG.
 std::string expect_same_look(const PdfBuilder& file, const pdf::PageOutputOptions& options = at_dpi(144)) {
   constexpr int tolerance = 24;
-  const std::string document = svg(file, options);
+  std::string document = svg(file, options);
   const Picture ours = render(file, options);
   const ocr::Image theirs = view(document);
   EXPECT_GT(ours.ink(), 20);
