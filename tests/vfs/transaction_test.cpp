@@ -180,6 +180,15 @@ TEST(ModeRestore, AppliesOnlyToAnUndisturbedDirectory) {
   }
 }
 
+TEST(ModeRestore, TakesItsIdBeforeTheCleanupLeaseOfTheSameMkdir) {
+  const Mount mount;
+  const MkdirReply made = must(mount->mkdir(mount.root, "d", {.restore_mode = 0700, .cleanup_lease = true}));
+  const std::string restore = made.mode_restore->debug_text();
+  const std::uint64_t id = std::stoull(restore.substr(restore.find(':') + 1));
+  EXPECT_EQ(restore, fmt::format("MemoryModeRestore {{ id: {} }}", id));
+  EXPECT_EQ(made.cleanup->debug_text(), fmt::format("MemoryTreeCleanup {{ id: {} }}", id + 1));
+}
+
 TEST(Destroy, RestoresModesThenCarriesOutEveryOpenLeaseAndReportsTheFirstFailure) {
   const auto storage = must(new_memory_file_system({}));
   const Mount mount(mount_memory_file_system(storage));
@@ -211,10 +220,11 @@ TEST(AtomicLink, ReplacesAndBacksUpAsAsked) {
     return error_of(linked);
   };
   const auto plainly = [](const Mount&) { return AtomicLinkRequest(); };
-  const auto replacing = [](std::string path) {
+  const auto replacing = [](const std::string& path) {
     return [=](const Mount& m) { return AtomicLinkRequest{m.snapshot(path)}; };
   };
-  const auto backing_up = [](std::string parent, std::string name, bool expects_entry, bool move) {
+  const auto backing_up = [](const std::string& parent, const std::string& name, bool expects_entry,
+                             bool move) {
     return [=](const Mount& m) {
       BackupSpec backup{
           .parent = parent.empty() ? m.root : m.hold(parent), .name = name, .move_replaced = move};

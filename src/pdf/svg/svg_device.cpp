@@ -21,6 +21,17 @@ constexpr std::size_t mask_elements = 3;
 
 Matrix uniform_scaling(double factor) { return Matrix::scaling(factor, factor); }
 
+Result<Path> transformed(const Path& path, const Matrix& matrix, WorkBudget& work) {
+  TRY(work.pace(path.points().size()));
+  Path result(work.pool());
+  for (std::size_t i = 0; i < path.subpath_count(); ++i) {
+    const Subpath points = path.subpath(i);
+    TRY(result.move_to(matrix.apply(points.front())));
+    for (const Point point : points.subspan(1)) TRY(result.line_to(matrix.apply(point)));
+  }
+  return result;
+}
+
 }  // namespace
 
 SvgDevice::SvgDevice(SvgOutput& output, const Rect& page_box, double pixels_per_point)
@@ -70,8 +81,7 @@ bool SvgDevice::in_non_isolated_group() const {
 Status SvgDevice::run_operator(const Operator& op) {
   switch (operator_kind(op.name)) {
     case OperatorKind::path_segment:
-      return scope_.path.append(TRY(read_path_segment(op.name, op.operands)).transformed(op.ctm),
-                                page_to_pixels_, output_);
+      return scope_.path.append(TRY(read_path_segment(op.name, op.operands)).transformed(op.ctm), output_);
     case OperatorKind::path_painting: return paint_path(op);
     case OperatorKind::clip: scope_.pending_clip = operator_fill_rule(op.name); break;
     case OperatorKind::fill_color: return state_.fill_color.apply(op.name, op.operands);
@@ -103,7 +113,8 @@ Status SvgDevice::paint_path(const Operator& op) {
   if (const auto color = painting.fill ? TRY(state_.fill_color.solid()) : std::nullopt) {
     TRY(write_fill_path(output_, state_, scope_.path.data, *color, *painting.fill, state_.fill_alpha));
   }
-  if (painting.stroke) TRY(stroke_current_path(op.ctm));
+  if (const auto color = painting.stroke ? TRY(state_.stroke_color.solid()) : std::nullopt)
+    TRY(write_stroke(Stroked::path, scope_.path.flattened, op.ctm, *color));
   if (const auto rule = std::exchange(scope_.pending_clip, std::nullopt))
     TRY(clip_to(scope_.path.data, *rule));
   scope_.path.data.clear();
@@ -111,16 +122,18 @@ Status SvgDevice::paint_path(const Operator& op) {
   return {};
 }
 
-Status SvgDevice::stroke_current_path(const Matrix& ctm) {
-  const std::optional<Rgb> color = TRY(state_.stroke_color.solid());
-  if (!color) return {};
-  return write_stroke(TRY(stroke_path(state_.stroke, scope_.path.flattened, to_pixels(ctm), output_.work())),
-                      *color);
-}
-
-Status SvgDevice::write_stroke(const Path& outline, const Rgb& color) {
-  return write_fill_path(output_, state_, TRY(output_.polygon_path_data(outline, pixels_to_page_)), color,
-                         FillRule::non_zero, state_.stroke_alpha);
+// A line of width 0 is one pixel wide, so it is stroked in pixels. Any other is stroked in page space, where
+// `path` lies, so that its outline is the same at every density.
+Status SvgDevice::write_stroke(Stroked kind, const Path& path, const Matrix& ctm, const Rgb& color) {
+  const bool hairline = state_.stroke.line_width == 0;
+  const Path in_pixels = hairline ? TRY(transformed(path, page_to_pixels_, output_.work())) : Path();
+  const Path& input = hairline ? in_pixels : path;
+  const Matrix transform = hairline ? to_pixels(ctm) : ctm;
+  const Path outline =
+      TRY(kind == Stroked::glyph ? stroke_glyph_outline(input, state_.stroke, transform, output_.work())
+                                 : stroke_path(state_.stroke, input, transform, output_.work()));
+  const std::string data = TRY(output_.polygon_path_data(outline, hairline ? pixels_to_page_ : Matrix{}));
+  return write_fill_path(output_, state_, data, color, FillRule::non_zero, state_.stroke_alpha);
 }
 
 Status SvgDevice::clip_to(std::string_view data, FillRule rule) {
@@ -134,8 +147,8 @@ Status SvgDevice::draw_glyph(const DrawGlyph& op, PdfDocument& document) {
   if (op.font.type3() != nullptr || !(rendering.fill || rendering.stroke || rendering.clip)) return {};
 
   const Path outline =
-      TRY(glyphs_.load_glyph_outline(op.font, op.code, to_pixels(op.glyph_matrix), document, output_.work()));
-  const std::string data = TRY(output_.polygon_path_data(outline, pixels_to_page_));
+      TRY(glyphs_.load_glyph_outline(op.font, op.code, op.glyph_matrix, document, output_.work()));
+  const std::string data = TRY(output_.polygon_path_data(outline, Matrix{}));
   if (rendering.clip) {
     std::string& clip = scope_.text_clip ? *scope_.text_clip : scope_.text_clip.emplace();
     if (clip.size() + data.size() > output_.byte_limit()) return fail(svg_output_exceeded);
@@ -146,10 +159,7 @@ Status SvgDevice::draw_glyph(const DrawGlyph& op, PdfDocument& document) {
     TRY(write_fill_path(output_, state_, data, *color, FillRule::non_zero, state_.fill_alpha));
   }
   const auto color = rendering.stroke ? TRY(state_.stroke_color.solid()) : std::nullopt;
-  return color ? write_stroke(
-                     TRY(stroke_glyph_outline(outline, state_.stroke, to_pixels(op.ctm), output_.work())),
-                     *color)
-               : Status{};
+  return color ? write_stroke(Stroked::glyph, outline, op.ctm, *color) : Status{};
 }
 
 Status SvgDevice::draw_image(const DrawImage& op, PdfDocument& document) {

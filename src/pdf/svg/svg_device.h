@@ -11,8 +11,8 @@ namespace vexa::pdf {
 // and radial shadings fail.
 class SvgDevice final : public PaintDevice {
  public:
-  // Masks and shadings cover `page_box`. Glyphs and strokes are flattened for, and a line of width 0 is as
-  // wide as, a pixel of the given density, or a point if that is smaller.
+  // Masks and shadings cover `page_box`. A line of width 0 is as wide as a pixel of the given density, or a
+  // point if that is smaller. All else is the same at every density: curves are flattened in page space.
   SvgDevice(SvgOutput& output, const Rect& page_box, double pixels_per_point);
 
   Status paint(const PaintOp& op, PdfDocument& document) override;
@@ -37,6 +37,9 @@ class SvgDevice final : public PaintDevice {
     std::optional<std::string> text_clip;
   };
 
+  // What is stroked: a path, or the outline of a glyph.
+  enum class Stroked { path, glyph };
+
   struct SvgGroupFrame {
     SavedState outer_state;
     Scope outer_scope;
@@ -52,8 +55,7 @@ class SvgDevice final : public PaintDevice {
 
   Status run_operator(const Operator& op);
   Status paint_path(const Operator& op);
-  Status stroke_current_path(const Matrix& ctm);
-  Status write_stroke(const Path& outline, const Rgb& color);
+  Status write_stroke(Stroked kind, const Path& path, const Matrix& ctm, const Rgb& color);
   Status clip_to(std::string_view data, FillRule rule);
 
   Status draw_glyph(const DrawGlyph& op, PdfDocument& document);

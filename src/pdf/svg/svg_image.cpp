@@ -27,7 +27,9 @@ const std::uint8_t* pixel_under(const DecodedImage& image, const DecodedImage& g
   return &image.pixels[(row * image.width + x * image.width / grid.width) * bytes_per_pixel];
 }
 
-// In each direction the result is as fine as the finer of the two: a mask may hold all of a scan's text.
+// In each direction the result is as fine as the finer of the two. An image and its mask cover the same
+// square but need not have the same size (ISO 32000-1, 8.9.6.3 and 11.6.5.2), and a mask may hold all of a
+// scan's text over an image of a few pixels.
 Result<DecodedImage> apply_mask(const DecodedImage& image, const DecodedImage& mask, std::uint64_t byte_limit,
                                 PdfDocument& document) {
   if (image.pixels.empty() || mask.components != 1 || mask.pixels.empty()) return fail("invalid image mask");

@@ -1,10 +1,8 @@
 #include "pdf/svg/svg_path.h"
 
-#include "pdf/paint/vectors.h"
-
 namespace vexa::pdf {
 
-Status SvgPath::append(const PathSegment& segment, const Matrix& page_to_pixels, SvgOutput& output) {
+Status SvgPath::append(const PathSegment& segment, SvgOutput& output) {
   using Kind = PathSegment::Kind;
   const auto& points = segment.points;
   switch (segment.kind) {
@@ -13,7 +11,7 @@ Status SvgPath::append(const PathSegment& segment, const Matrix& page_to_pixels,
     case Kind::curve: TRY(output.add_command(data, 'C', {points[0], points[1], points[2]})); break;
     case Kind::curve_from_current_point: {
       const Point current = TRY(required(flattened.current_point(), "curve without a current point"));
-      TRY(output.add_command(data, 'C', {unmap_vector(page_to_pixels, current), points[1], points[2]}));
+      TRY(output.add_command(data, 'C', {current, points[1], points[2]}));
       break;
     }
     case Kind::rectangle:
@@ -23,7 +21,7 @@ Status SvgPath::append(const PathSegment& segment, const Matrix& page_to_pixels,
       break;
     case Kind::close: return close();
   }
-  return append_segment(flattened, segment.transformed(page_to_pixels), output.work());
+  return append_segment(flattened, segment, output.work());
 }
 
 Status SvgPath::close() {

@@ -7,11 +7,11 @@ namespace vexa::pdf {
 
 // The current path, in two forms.
 struct SvgPath {
-  std::string data;  // In page space and with its curves, for filling and clipping.
-  Path flattened;    // In pixels, for the stroker.
+  std::string data;  // With its curves, for filling and clipping.
+  Path flattened;    // For the stroker.
 
-  // The segment is in page space; `page_to_pixels` only scales.
-  Status append(const PathSegment& segment, const Matrix& page_to_pixels, SvgOutput& output);
+  // Both forms are in page space, as the segment is, so neither depends on the density of the picture.
+  Status append(const PathSegment& segment, SvgOutput& output);
   Status close();
 };
 

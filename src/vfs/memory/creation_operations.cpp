@@ -113,7 +113,7 @@ Result<MkdirReply> MemoryFileSystem::mkdir(InodeRef parent, std::string_view nam
 
   tree->bind(slot, directory, std::move(name_reservation), directory->times.birth);
   MkdirReply reply{.entry = TRY(session->register_lookup(*directory))};
-  if (cleanups) reply.cleanup = lease_entry(*session, **cleanups, slot, nullptr);
+  // The mode-restore lease takes its id before the cleanup lease does.
   if (mode_restores) {
     const std::uint64_t id = session->next_number();
     const auto lease = std::make_shared<MemoryModeRestore>(id, storage_, mode_restores_, *directory,
@@ -121,6 +121,7 @@ Result<MkdirReply> MemoryFileSystem::mkdir(InodeRef parent, std::string_view nam
     (*mode_restores)->emplace(id, lease);
     reply.mode_restore = lease;
   }
+  if (cleanups) reply.cleanup = lease_entry(*session, **cleanups, slot, nullptr);
   return reply;
 }
 

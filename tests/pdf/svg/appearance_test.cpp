@@ -41,7 +41,7 @@ int largest_difference(const Picture& first, const ocr::Image& second) {
 // Returns the SVG.
 std::string expect_same_look(const PdfBuilder& file, const pdf::PageOutputOptions& options = at_dpi(144)) {
   constexpr int tolerance = 24;
-  const std::string document = svg(file, options);
+  std::string document = svg(file, options);
   const Picture ours = render(file, options);
   const ocr::Image theirs = view(document);
   EXPECT_GT(ours.ink(), 20);
@@ -76,18 +76,14 @@ TEST(SvgAppearance, TextInEveryMode) {
             mode),
         "/Font << /T << /Subtype /Type1 /BaseFont /Times-Roman >> >>"));
   }
+  // A line of width 0 is a pixel wide, which is half a point here.
+  expect_same_vectors(page("0 w BT /T 40 Tf 1 Tr 5 50 Td (Sog) Tj ET",
+                           "/Font << /T << /Subtype /Type1 /BaseFont /Times-Roman >> >>"));
   expect_same_vectors(
       page("BT /T 30 Tf 10 10 Td (aa) Tj ET",
            "/Font << /T << /Subtype /Type3 /FontMatrix [0.1 0 0 0.1 0 0] /FirstChar 97 /Widths [12] "
            "/Encoding << /Differences [97 /a] >> /CharProcs << /a 5 0 R >> >> >>")
           .stream(5, "", "12 0 d0 0 0 m 10 0 l 0 10 l f"));
-}
-
-TEST(SvgAppearance, SmallCurvesAreAsSmoothAsTheResolutionAsks) {
-  expect_same_look(
-      page("BT /T 8 Tf 1 2 Td (Sog) Tj ET 0.3 w 16 2 m 16 7 22 7 22 2 c 25 9 28 2 v S",
-           "/Font << /T << /Subtype /Type1 /BaseFont /Times-Roman >> >>", "/MediaBox [0 0 30 10]"),
-      at_dpi(1440));
 }
 
 TEST(SvgAppearance, AxialShadings) {
@@ -142,6 +138,7 @@ TEST(SvgAppearance, ImagesAndTheirMasks) {
       {gray_image(160, "/Mask 6 0 R", "\x01\x50\xa0\xf0"), stencil},
       {gray_image(160, "/SMask 6 0 R", "\x01\x50\xa0\xf0"), soft_mask},
       {gray_image(1, "/SMask 6 0 R", "\x20"), soft_mask},
+      {gray_image(1, "/Mask 6 0 R", "\x20"), stencil},
       {stencil, "null"},
   };
   for (const auto& [image, mask] : cases) {

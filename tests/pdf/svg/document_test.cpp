@@ -50,11 +50,22 @@ TEST(SvgDocument, FallsBackOnlyForTransparencyInANonIsolatedGroup) {
 }
 
 // What lies inside the page's own group.
-std::string body_of(const PdfBuilder& file) {
-  const std::string text = svg(file);
-  const std::string_view start = R"svg(transform="matrix(1 0 0 -1 0 100)">)svg";
-  const std::size_t begin = text.find(start) + start.size();
+std::string body_of(const PdfBuilder& file, const pdf::PageOutputOptions& options = at_dpi()) {
+  const std::string text = svg(file, options);
+  const std::size_t begin = text.find('>', text.find(R"(<g style="isolation:isolate")")) + 1;
   return text.substr(begin, text.size() - begin - std::string_view("</g></svg>\n").size());
+}
+
+// Only the size of the document and the width of a hairline, one pixel, follow the density.
+TEST(SvgDocument, DrawsTheSameOutlinesAtEveryDensity) {
+  const PdfBuilder curves = page(
+      "0.3 w 1 J 1 j 16 2 m 16 7 22 7 22 2 c 25 9 28 2 v S 4 5 m 4 9 9 9 9 5 c f "
+      "BT /T 8 Tf 2 Tr 1 2 Td (Sog) Tj ET",
+      "/Font << /T << /Subtype /Type1 /BaseFont /Times-Roman >> >>", "/MediaBox [0 0 30 10]");
+  const PdfBuilder hairline = page("0 w 0 5 m 30 5 l S", "", "/MediaBox [0 0 30 10]");
+  EXPECT_EQ(body_of(curves, at_dpi(72)), body_of(curves, at_dpi(1440)));
+  EXPECT_THAT(body_of(hairline, at_dpi(1440)), HasSubstr(R"(d="M0 5.025 L30 5.025 L30 4.975 L0 4.975 Z ")"));
+  EXPECT_THAT(body_of(hairline, at_dpi(36)), HasSubstr(R"(d="M0 5.5 L30 5.5 L30 4.5 L0 4.5 Z ")"));
 }
 
 TEST(SvgDocument, WritesFormsGroupsAndMasksAroundTheirContent) {
