@@ -4,7 +4,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { Cancellation, recognize, recognizePdf } = require('../..');
-const { drawPage } = require('./support/pages');
+const { drawPage, grayPng, turnedAnticlockwise } = require('./support/pages');
 const { buildPdf, imageObject, scanOf, scannedPdf, sizeOf, stream } = require('./support/pdf-files');
 const { pageWords, placedWords, renderPage, showObject, streamData, textRuns } = require('./support/pdf-readers');
 
@@ -113,6 +113,13 @@ test('an image becomes a page of its physical size, through either function', as
   const textOnly = await recognized('textonly_pdf 1');
   assert.deepEqual(pageWords(textOnly), sortedWords);
   assert.ok(renderPage(textOnly, { dpi }).pixels.every((sample) => sample === 255));
+});
+
+test('an image on its side is shown upright, as its Exif orientation says', async () => {
+  const { pdf, ...rest } = await run(grayPng(turnedAnticlockwise(scan), { orientation: 6 }), { imageDpi: dpi });
+  assert.deepEqual(rest, { text, pages: 1 });
+  assertSamePixels(renderPage(pdf, { dpi }), scan);
+  await assertWordsLieOnInk(pdf);
 });
 
 /** The same file, updated so that a cross-reference stream finds object 9 in an object stream. */
