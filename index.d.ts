@@ -112,9 +112,9 @@ export interface RecognizeResult {
   tsv: string;
   /** The pages' hOCR elements, with no document around them. Empty in modes 0 and 2. */
   hocr: string;
-  /** Of the first page, in pixels. */
+  /** Of the first page as it is shown, in pixels: after the turn that its Exif or TIFF orientation asks for. */
   width: number;
-  /** Of the first page, in pixels. */
+  /** Of the first page as it is shown, in pixels. */
   height: number;
   /** The mean word confidence of the first page, 0 to 100. It is 0 in modes 0 and 2. */
   confidence: number;
@@ -126,7 +126,8 @@ export interface RecognizeResult {
 
 /**
  * Recognises PNG, JPEG, TIFF, WebP, BMP and PNM images on the worker pool. Each directory of a TIFF file is a
- * page. All bytes are copied before the call returns.
+ * page. An image is turned as its Exif orientation (JPEG, PNG, WebP) or its TIFF Orientation tag says, so word
+ * boxes are those of the picture as it is shown. All bytes are copied before the call returns.
  *
  * Wrong argument types, an empty list, a first language without `model` other than the built-in ones, and
  * oversized inputs or passed models are thrown; every other failure rejects the promise, that of a further
@@ -206,8 +207,8 @@ export interface RecognizePdfResult {
 }
 
 /**
- * Makes a searchable PDF of a PDF document, or of one PNG or JPEG image. Failures are reported as by
- * {@link recognize}.
+ * Makes a searchable PDF of a PDF document, or of one PNG or JPEG image, whose page shows it upright as its Exif
+ * orientation says. Failures are reported as by {@link recognize}.
  */
 export function recognizePdf(
   input: Uint8Array,

@@ -10,7 +10,8 @@ void fuzz_one(ByteView input, const StopTest& stop) {
   const auto file = ocr::open_image(input);
   if (!file) return;
   do {
-    if (auto image = (*file)->decode({byte_limit, stop})) ocr::flatten_alpha_on_white(std::move(*image));
+    if (auto image = ocr::decode_shown(**file, {byte_limit, stop}))
+      ocr::flatten_alpha_on_white(std::move(*image));
   } while (stop() && (*file)->next_page().value_or(false));
 }
 

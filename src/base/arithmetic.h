@@ -1,6 +1,7 @@
 // Arithmetic on sizes and coordinates that come from untrusted input.
 #pragma once
 
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <limits>
@@ -72,6 +73,14 @@ constexpr std::uint8_t round_to_byte(double value) {
   if (!(value > 0)) return 0;
   const auto whole = static_cast<int>(value);
   return static_cast<std::uint8_t>(value - whole >= 0.5 ? whole + 1 : whole);
+}
+
+// The least whole number not below `value`, taking a value that lies less than 2^-20 of itself above a whole
+// number for that number. Sizes and resolutions that should be whole come out a rounding error above it: a
+// PDF number read at single precision is off by up to 2^-24 of itself, and (n / d) * d need not be n.
+inline double ceil_past_rounding(double value) {
+  constexpr double rounding = 0x1p-20;
+  return std::ceil(value - std::fabs(value) * rounding);
 }
 
 }  // namespace vexa

@@ -8,7 +8,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
 const { Cancellation, recognize } = require('../..');
-const { drawPage } = require('./support/pages');
+const { drawPage, grayPng, turnedAnticlockwise } = require('./support/pages');
+const { renderPage } = require('./support/pdf-readers');
 
 const sentence = 'The quick brown fox jumps over the lazy dog.';
 const page = drawPage([sentence]);
@@ -66,6 +67,16 @@ test('each limit passes at its exact value and fails one below', async () => {
     await limitedTo(exact);
     await assert.rejects(limitedTo(exact - 1), failure(`OCR ${name} limit exceeded`));
   }));
+});
+
+test('a photo taken on its side is read as its Exif orientation shows it', async () => {
+  const upright = renderPage(page, { dpi: 96, extension: 'png' });
+  const options = { config: ['tessedit_create_hocr 1', 'tessedit_write_images 1'] };
+  const expected = await run(grayPng(upright), options);
+  assert.equal(expected.text, `${sentence}\n`);
+  for (const input of [grayPng(turnedAnticlockwise(upright), { orientation: 6 }), grayPng(upright, { orientation: 1 })]) {
+    assert.deepEqual(await run(input, options), expected);
+  }
 });
 
 test('a cancel in the middle of a page rejects promptly while timers keep firing', async () => {

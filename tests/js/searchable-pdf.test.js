@@ -4,7 +4,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { Cancellation, recognize, recognizePdf } = require('../..');
-const { drawPage } = require('./support/pages');
+const { drawPage, grayPng, turnedAnticlockwise } = require('./support/pages');
 const { buildPdf, imageObject, scanOf, scannedPdf, sizeOf, stream } = require('./support/pdf-files');
 const { pageWords, placedWords, renderPage, showObject, streamData, textRuns } = require('./support/pdf-readers');
 
@@ -113,6 +113,23 @@ test('an image becomes a page of its physical size, through either function', as
   const textOnly = await recognized('textonly_pdf 1');
   assert.deepEqual(pageWords(textOnly), sortedWords);
   assert.ok(renderPage(textOnly, { dpi }).pixels.every((sample) => sample === 255));
+});
+
+test('an image on its side is shown upright, as its Exif orientation says', async () => {
+  const { pdf, ...rest } = await run(grayPng(turnedAnticlockwise(scan), { orientation: 6 }), { imageDpi: dpi });
+  assert.deepEqual(rest, { text, pages: 1 });
+  assertSamePixels(renderPage(pdf, { dpi }), scan);
+  await assertWordsLieOnInk(pdf);
+});
+
+test('an image is drawn at its own resolution, so that a pixel limit of its size passes', async () => {
+  // At 300 dpi, 480 pixels are 115.2 points, which single precision makes a little more; and 213 are 51.12,
+  // whose pixels, as read and multiplied, come out a rounding error above 213.
+  const image = { width: 480, height: 213, pixels: Buffer.concat([scan.pixels, Buffer.alloc(480 * (213 - scan.height), 255)]) };
+  const limits = { maxPixels: 480 * 213, timeoutMs: 300_000 };
+  const { pdf, text: found } = await recognizePdf(grayPng(image), { limits }, { imageDpi: 300 }, new Cancellation());
+  assert.equal(found, text);
+  assertSamePixels(renderPage(pdf, { dpi: 300 }), image);
 });
 
 /** The same file, updated so that a cross-reference stream finds object 9 in an object stream. */

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/arithmetic.h"
+#include "codecs/exif.h"
 #include "codecs/jpeg/markers.h"
 
 namespace vexa::codecs {
@@ -27,53 +28,10 @@ void read_jfif(ByteView payload, JpegHeader& header) {
     header.dpi = rounded_dpi(density, units == centimetre);
 }
 
-// The TIFF structure in an Exif segment. Callers check that their reads fit.
-struct TiffData {
-  ByteView bytes;
-  bool big_endian;
-
-  bool holds(std::uint64_t offset, std::uint64_t length) const { return offset + length <= bytes.size(); }
-
-  template <typename T>
-  T at(std::size_t offset) const {
-    return big_endian ? load_be<T>(&bytes[offset]) : load_le<T>(&bytes[offset]);
-  }
-};
-
-void read_first_directory(const TiffData& tiff, std::size_t start, JpegHeader& header) {
-  enum Tag { orientation = 274, x_resolution = 282, resolution_unit = 296 };
-  enum Type { short_type = 3, rational_type = 5 };
-  enum Unit { inch = 2, centimetre = 3 };
-  constexpr std::size_t entry_size = 12;
-
-  double resolution = 0;
-  bool per_centimetre = false;
-  std::size_t entry = start + 2;
-  for (int left = tiff.at<std::uint16_t>(start); left > 0 && tiff.holds(entry, entry_size);
-       --left, entry += entry_size) {
-    const auto tag = tiff.at<std::uint16_t>(entry);
-    const auto type = tiff.at<std::uint16_t>(entry + 2);
-    const std::uint32_t value =
-        type == short_type ? tiff.at<std::uint16_t>(entry + 8) : tiff.at<std::uint32_t>(entry + 8);
-    if (tag == orientation && value >= 1 && value <= 8) header.orientation = value;
-    if (tag == resolution_unit && (value == inch || value == centimetre))
-      per_centimetre = value == centimetre;
-    if (tag == x_resolution && type == rational_type && tiff.holds(value, 8)) {
-      const double denominator = tiff.at<std::uint32_t>(value + 4);
-      if (denominator != 0) resolution = tiff.at<std::uint32_t>(value) / denominator;
-    }
-  }
-  if (resolution > 0) header.dpi = rounded_dpi(resolution, per_centimetre);
-}
-
-void read_exif(ByteView payload, JpegHeader& header) {
-  constexpr std::string_view identifier{"Exif\0\0", 6};
-  if (as_text(payload).starts_with(identifier)) payload = payload.subspan(identifier.size());
-  const TiffData tiff{payload, as_text(payload).starts_with("MM")};
-  if (!tiff.big_endian && !as_text(payload).starts_with("II")) return;
-  if (!tiff.holds(0, 8) || tiff.at<std::uint16_t>(2) != 42) return;
-  const auto directory = tiff.at<std::uint32_t>(4);
-  if (tiff.holds(directory, 2)) read_first_directory(tiff, directory, header);
+void read_exif_segment(ByteView payload, JpegHeader& header) {
+  const ExifFields exif = read_exif(payload);
+  if (exif.orientation) header.orientation = exif.orientation;
+  if (exif.x_resolution > 0) header.dpi = rounded_dpi(exif.x_resolution, exif.per_centimetre);
 }
 
 Result<JpegHeader> with_frame_size(JpegHeader header, ByteView payload) {
@@ -97,7 +55,7 @@ Result<JpegHeader> probe_jpeg_header(ByteView data) {
     const auto segment = jpeg::next_segment(reader).value_or(std::nullopt);
     if (!segment || segment->marker == eoi) return fail(invalid_dimensions);
     if (segment->marker == app0) read_jfif(segment->payload, header);
-    if (segment->marker == app1) read_exif(segment->payload, header);
+    if (segment->marker == app1) read_exif_segment(segment->payload, header);
     if (segment->marker >= sof0 && segment->marker <= sof2) return with_frame_size(header, segment->payload);
   }
 }

@@ -19,7 +19,7 @@ Result<T> blame_file(Result<T> result, std::string_view prefix, const StopTest& 
 }
 
 std::optional<std::int32_t> declared_dpi(const ImageFile& file) {
-  const auto dpi = saturating_cast<std::int32_t>(std::round(file.density().value_or(Density{}).y));
+  const auto dpi = saturating_cast<std::int32_t>(std::round(shown_density(file).value_or(Density{}).y));
   return dpi > 0 ? std::optional(dpi) : std::nullopt;
 }
 
@@ -77,9 +77,9 @@ Status PageLoader::open(ByteView file) {
 }
 
 Status PageLoader::load_from_file(Engine& engine) {
-  TRY(charge(file_->size()));
+  TRY(charge(shown_size(*file_)));
   decoded_page_ = flatten_alpha_on_white(
-      TRY(blame_file(file_->decode(decode_limits_), invalid_image, decode_limits_.stop)));
+      TRY(blame_file(decode_shown(*file_, decode_limits_), invalid_image, decode_limits_.stop)));
   return engine.set_image(page(), dpi_ ? dpi_ : declared_dpi(*file_));
 }
 

@@ -20,6 +20,21 @@ Result<std::unique_ptr<ImageFile>> open_image(ByteView bytes) {
   return fail("the image format {} is not supported", guess.name);
 }
 
+Result<Image> decode_shown(ImageFile& file, const DecodeLimits& limits) {
+  Image stored = TRY(file.decode(limits));
+  if (file.orientation() == ImageOrientation::top_left) return stored;
+  if (saturating_mul(stored.pixels.size(), 2) > limits.max_bytes) return fail(allocation_limit_exceeded);
+  return orient_image(stored.view(), file.orientation(), limits.stop);
+}
+
+ImageSize shown_size(const ImageFile& file) { return shown_size(file.size(), file.orientation()); }
+
+std::optional<Density> shown_density(const ImageFile& file) {
+  const std::optional<Density> density = file.density();
+  if (!density || !swaps_sides(file.orientation())) return density;
+  return Density{density->y, density->x};
+}
+
 Result<Image> decode_image(ByteView bytes, const DecodeLimits& limits) {
   return TRY(open_image(bytes))->decode(limits);
 }

@@ -8,6 +8,7 @@
 #include "base/arithmetic.h"
 #include "base/stop_test.h"
 #include "ocr/image/image.h"
+#include "ocr/image/image_orientation.h"
 
 namespace vexa::ocr {
 
@@ -32,9 +33,10 @@ class ImageFile {
  public:
   virtual ~ImageFile() = default;
 
-  // These three describe the current page, which is the first at the start.
+  // These describe the current page, which is the first at the start, as it is stored.
   virtual ImageSize size() const = 0;
   virtual std::optional<Density> density() const { return std::nullopt; }
+  virtual ImageOrientation orientation() const { return ImageOrientation::top_left; }
 
   // At most once for each page. Wider samples are scaled to 8 bits; the layout is `rgba` exactly when the
   // file has transparency, and `gray` when it has one opaque channel.
@@ -45,6 +47,12 @@ class ImageFile {
 };
 
 Result<std::unique_ptr<ImageFile>> open_image(ByteView bytes);
+
+// The current page as it is shown: turned as its orientation says. Turning takes a second buffer, which must
+// fit in `limits.max_bytes` together with the decoded one.
+Result<Image> decode_shown(ImageFile& file, const DecodeLimits& limits);
+ImageSize shown_size(const ImageFile& file);
+std::optional<Density> shown_density(const ImageFile& file);
 
 // Shorthand for the first page.
 Result<Image> decode_image(ByteView bytes, const DecodeLimits& limits = {});

@@ -20,7 +20,7 @@ Failure invalid_image(std::string_view reason) { return fail("Invalid input imag
 Result<Density> image_density(const ImageFile& file, const PdfOptions& options) {
   if (options.image_dpi) return Density{1.0 * *options.image_dpi, 1.0 * *options.image_dpi};
   const auto is_plausible = [](double dpi) { return dpi > highest_placeholder_dpi && dpi <= max_pdf_dpi; };
-  const Density density = file.density().value_or(Density{});
+  const Density density = shown_density(file).value_or(Density{});
   if (!is_plausible(density.x) || !is_plausible(density.y))
     return invalid_image("missing or implausible resolution; use --image-dpi");
   return density;
@@ -28,7 +28,7 @@ Result<Density> image_density(const ImageFile& file, const PdfOptions& options) 
 
 Result<Image> decode_opaque(ImageFile& file, const PdfJob& job) {
   Result<Image> image =
-      file.decode(DecodeLimits::for_pixels(job.request.limits.max_pixels, job.deadline.stop_test()));
+      decode_shown(file, DecodeLimits::for_pixels(job.request.limits.max_pixels, job.deadline.stop_test()));
   TRY(job.check_deadline());
   if (!image) return invalid_image(image.error().message);
   if (image->layout == PixelLayout::rgba) return invalid_image("remove the alpha channel before OCR");

@@ -1,5 +1,6 @@
 #include "ocr/searchable/page_geometry.h"
 
+#include "base/arithmetic.h"
 #include "base/text.h"
 #include "ocr/text_layer/page_placement.h"
 #include "pdf/edit/content_access.h"
@@ -154,7 +155,7 @@ Result<std::uint32_t> estimate_page_dpi(const pdf::EditableDocument& document, p
   if (!resources.is_null()) TRY(pdf::require_dictionary(resources));
   ResolutionScan scan(document, TRY(pdf::ContentAccess::open(document, limits)));
   const double highest = TRY(scan.scan_page(page, resources));
-  return saturating_cast<std::uint32_t>(highest > 0 ? std::ceil(highest) : vector_dpi);
+  return saturating_cast<std::uint32_t>(highest > 0 ? ceil_past_rounding(highest) : vector_dpi);
 }
 
 }  // namespace vexa::ocr

@@ -1,6 +1,7 @@
 #include "ocr/searchable/page_orientation.h"
 
 #include "ocr/engine/prepared_engine.h"
+#include "ocr/image/image_orientation.h"
 #include "ocr/request/builtin_models.h"
 #include "ocr/text_layer/page_placement.h"
 
@@ -15,28 +16,13 @@ Result<int> detect_page_orientation(const ImageView& raster, EngineRequest reque
 }
 
 Result<Image> rotate_page_image(const ImageView& raster, int degrees, const StopTest& stop) {
-  const std::size_t width = raster.size.width;
-  const std::size_t height = raster.size.height;
-  const auto turned_index = [&](std::size_t x, std::size_t y) {
-    switch (degrees) {
-      case 90: return x * height + (height - 1 - y);
-      case 180: return (height - 1 - y) * width + (width - 1 - x);
-      case 270: return (width - 1 - x) * height + y;
-      default: return y * width + x;
-    }
-  };
-
-  Image turned = Image::blank(raster.size, raster.layout);
-  if (degrees == 90 || degrees == 270) std::swap(turned.size.width, turned.size.height);
-  const std::size_t step = bytes_per_pixel(raster.layout);
-  StopPacer pacer(stop);
-  for (std::size_t y = 0; y < height; ++y) {
-    TRY(pacer.advance(width));
-    const ByteView row = raster.row(y);
-    for (std::size_t x = 0; x < width; ++x)
-      std::copy_n(&row[x * step], step, &turned.pixels[turned_index(x, y) * step]);
-  }
-  return turned;
+  using enum ImageOrientation;
+  return orient_image(raster,
+                      degrees == 90    ? right_top
+                      : degrees == 180 ? bottom_right
+                      : degrees == 270 ? left_bottom
+                                       : top_left,
+                      stop);
 }
 
 Status turn_page(pdf::EditableDocument& document, pdf::ObjectId page, int degrees) {

@@ -42,7 +42,7 @@ Result<PageReading> PageRecognizer::recognize_page(std::uint32_t number) {
 Result<std::uint32_t> PageRecognizer::render_resolution(pdf::ObjectId page, const Rect& media_box) const {
   const std::uint32_t dpi =
       std::max(TRY(estimate_page_dpi(document_, page, job_.edit_limits())), job_.options.oversample);
-  const auto pixels = [dpi](double points) { return std::ceil(dpi * points / points_per_inch); };
+  const auto pixels = [dpi](double points) { return ceil_past_rounding(dpi * points / points_per_inch); };
   if (pixels(media_box.width()) * pixels(media_box.height()) >
       static_cast<double>(job_.request.limits.max_pixels))
     return fail("PDF page pixel limit exceeded");

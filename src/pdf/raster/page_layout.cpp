@@ -1,5 +1,6 @@
 #include "pdf/raster/page_layout.h"
 
+#include "base/arithmetic.h"
 #include "base/units.h"
 #include "pdf/raster/pixel.h"
 
@@ -18,7 +19,7 @@ struct Side {
 
   double pixels() const {
     return wanted_pixels > 0 ? wanted_pixels
-                             : std::max(1.0, std::ceil(points * resolution / points_per_inch));
+                             : std::max(1.0, ceil_past_rounding(points * resolution / points_per_inch));
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "ocr/image/gray_tiff_writer.h"
 #include "ocr/image/image_file.h"
+#include "ocr/image/image_orientation.h"
 #include "support/image_encoders.h"
 #include "support/results.h"
 
@@ -303,6 +304,173 @@ TEST(ImageFile, ReadsDeclaredDensity) {
   for (const auto& [file, dpi] : cases) {
     EXPECT_NEAR(must(detect_image_density(file)).value_or(Density{none, none}).y, dpi, 0.001);
   }
+}
+
+TEST(ImageOrientation, TurnsAsEachValueOfTheTagSays) {
+  // Stored as  1 2 3
+  //            4 5 6
+  const Image stored{{3, 2}, gray, {1, 2, 3, 4, 5, 6}};
+  const std::pair<std::uint32_t, Bytes> cases[] = {
+      {1, {1, 2, 3, 4, 5, 6}}, {2, {3, 2, 1, 6, 5, 4}}, {3, {6, 5, 4, 3, 2, 1}}, {4, {4, 5, 6, 1, 2, 3}},
+      {5, {1, 4, 2, 5, 3, 6}}, {6, {4, 1, 5, 2, 6, 3}}, {7, {6, 3, 5, 2, 4, 1}}, {8, {3, 6, 2, 5, 1, 4}},
+  };
+  for (const auto& [value, expected] : cases) {
+    SCOPED_TRACE(value);
+    const ImageOrientation orientation = image_orientation(value).value();
+    const Image shown = must(orient_image(stored.view(), orientation));
+    EXPECT_EQ(shown.size, (value <= 4 ? stored.size : ImageSize{2, 3}));
+    EXPECT_EQ(shown.pixels, expected);
+  }
+  EXPECT_EQ(image_orientation(0), std::nullopt);
+  EXPECT_EQ(image_orientation(9), std::nullopt);
+  const Image pixels{{2, 1}, rgb, {1, 2, 3, 4, 5, 6}};
+  EXPECT_THAT(must(orient_image(pixels.view(), ImageOrientation::right_top)).pixels,
+              ElementsAre(1, 2, 3, 4, 5, 6));
+  EXPECT_THAT(must(orient_image(pixels.view(), ImageOrientation::top_right)).pixels,
+              ElementsAre(4, 5, 6, 1, 2, 3));
+  const StopTest stopped([] { return Status(fail("stopped")); });
+  EXPECT_EQ(error_of(orient_image(noise({300, 300}, gray).view(), ImageOrientation::left_top, stopped)),
+            "stopped");
+}
+
+// Exif data whose first directory holds an orientation.
+Bytes exif(std::uint16_t orientation, bool big_endian = true) {
+  Bytes data = to_bytes(big_endian ? "MM\0*\0\0\0\x08"sv : "II*\0\x08\0\0\0"sv);
+  const auto add = [&]<typename T>(T value) {
+    big_endian ? append_be<T>(data, value) : append_le<T>(data, value);
+  };
+  add(std::uint16_t{1});
+  add(std::uint16_t{0x0112}), add(std::uint16_t{3}), add(std::uint32_t{1}), add(orientation),
+      add(std::uint16_t{0});
+  add(std::uint32_t{0});
+  return data;
+}
+
+Bytes jpeg_with_segments(const Bytes& jpeg, const std::vector<Bytes>& payloads) {
+  Bytes file(jpeg.begin(), jpeg.begin() + 2);
+  for (const Bytes& payload : payloads) {
+    append(file, Bytes{0xFF, 0xE1});
+    append_be<std::uint16_t>(file, payload.size() + 2);
+    append(file, payload);
+  }
+  file.insert(file.end(), jpeg.begin() + 2, jpeg.end());
+  return file;
+}
+
+// An extended file that holds the picture of `still` and, after it, Exif data.
+Bytes webp_with_exif(const Bytes& still, ImageSize size, const Bytes& data) {
+  const ByteView picture = ByteView(still).subspan(12);
+  Bytes file = to_bytes("RIFF....WEBPVP8X\x0A\0\0\0\x08\0\0\0"sv);
+  append_le<std::uint32_t>(file, size.width - 1), file.pop_back();
+  append_le<std::uint32_t>(file, size.height - 1), file.pop_back();
+  append(file, picture);
+  append(file, "EXIF");
+  append_le<std::uint32_t>(file, data.size());
+  append(file, data);
+  if (data.size() % 2 != 0) file.push_back(0);
+  store_le<std::uint32_t>(&file[4], file.size() - 8);
+  return file;
+}
+
+// Six flat blocks of 8 x 8, so that JPEG keeps them.
+Image blocks(PixelLayout layout) {
+  Image image = Image::blank({24, 16}, layout);
+  for (std::size_t y = 0; y < 16; ++y) {
+    for (std::size_t x = 0; x < 24; ++x) {
+      const auto level = static_cast<std::uint8_t>(40 * (y / 8 * 3 + x / 8) + 20);
+      std::fill_n(&image.row(y)[x * bytes_per_pixel(layout)], bytes_per_pixel(layout), level);
+    }
+  }
+  return image;
+}
+
+TEST(ImageFile, IsShownAsItsOrientationSays) {
+  const Image gray_blocks = blocks(gray);
+  const Image rgb_blocks = blocks(rgb);
+  const auto exif_png = [&](const Bytes& data) {
+    return encode_png({.size = gray_blocks.size,
+                       .add_chunks =
+                           [&](auto png, auto info) {
+                             png_set_eXIf_1(png, info, data.size(), const_cast<std::uint8_t*>(data.data()));
+                           }},
+                      gray_blocks.pixels);
+  };
+  const Bytes jpeg = encode_jpeg(gray_blocks.view());
+  const Bytes xmp = to_bytes("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>"sv);
+  const auto exif_segment = [](std::uint16_t value) {
+    Bytes segment = to_bytes("Exif\0\0"sv);
+    append(segment, exif(value));
+    return segment;
+  };
+  const Bytes cut_exif = to_bytes(ByteView(exif(6)).first(18));
+  const auto tiff = [&](std::uint16_t value) {
+    return encode_tiff({{.size = gray_blocks.size,
+                         .blocks = {gray_blocks.pixels},
+                         .add_tags = tag(TIFFTAG_ORIENTATION, value)}});
+  };
+  // Without subsampling, and with no colour: libtiff decodes it.
+  const auto ycbcr_tiff = [&](std::uint16_t value) {
+    Bytes samples;
+    for (const std::uint8_t level : gray_blocks.pixels) append(samples, Bytes{level, 128, 128});
+    const auto tags = [=](TIFF* file) {
+      TIFFSetField(file, TIFFTAG_ORIENTATION, value);
+      TIFFSetField(file, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+    };
+    return encode_tiff({{gray_blocks.size, PHOTOMETRIC_YCBCR, 3, 8, {samples}, tags}});
+  };
+  const Bytes webp = encode_webp(rgb_blocks.view());
+  struct Case {
+    std::string_view name;
+    Bytes file;
+    const Image& stored;
+    std::uint32_t orientation;
+  };
+  const Case cases[] = {
+      {"JPEG", jpeg_with_segments(jpeg, {exif_segment(6)}), gray_blocks, 6},
+      {"JPEG, last segment", jpeg_with_segments(jpeg, {exif_segment(6), xmp, exif(3, false)}), gray_blocks,
+       3},
+      {"JPEG, value out of range", jpeg_with_segments(jpeg, {exif_segment(9)}), gray_blocks, 1},
+      {"JPEG, cut Exif data", jpeg_with_segments(jpeg, {cut_exif}), gray_blocks, 1},
+      {"PNG", exif_png(exif(8)), gray_blocks, 8},
+      {"PNG, orientation 1", exif_png(exif(1, false)), gray_blocks, 1},
+      {"WebP", webp_with_exif(webp, rgb_blocks.size, exif(5, false)), rgb_blocks, 5},
+      {"WebP, identifier first", webp_with_exif(webp, rgb_blocks.size, exif_segment(2)), rgb_blocks, 2},
+      {"TIFF", tiff(7), gray_blocks, 7},
+      {"YCbCr TIFF", ycbcr_tiff(6), rgb_blocks, 6},
+  };
+  for (const auto& [name, file, stored, orientation] : cases) {
+    SCOPED_TRACE(name);
+    const auto opened = must(open_image(file));
+    const ImageOrientation expected = image_orientation(orientation).value();
+    EXPECT_EQ(opened->orientation(), expected);
+    EXPECT_EQ(shown_size(*opened), must(orient_image(stored.view(), expected)).size);
+    const Image shown = must(decode_shown(*opened, {}));
+    EXPECT_THAT(shown.pixels, Pointwise(DoubleNear(3), must(orient_image(stored.view(), expected)).pixels));
+  }
+}
+
+TEST(ImageFile, TurningChargesItsSecondBuffer) {
+  const Image image = noise({5, 3}, rgb);
+  const auto png = [&](std::uint16_t value) {
+    const Bytes data = exif(value);
+    return encode_png({.size = image.size,
+                       .color_type = PNG_COLOR_TYPE_RGB,
+                       .add_chunks =
+                           [&](auto png, auto info) {
+                             png_set_eXIf_1(png, info, data.size(), const_cast<std::uint8_t*>(data.data()));
+                             png_set_pHYs(png, info, 100, 200, PNG_RESOLUTION_METER);
+                           }},
+                      image.pixels);
+  };
+  const std::uint64_t bytes = image.pixels.size();
+  for (const std::uint16_t value : {3, 8}) {
+    EXPECT_EQ(error_of(decode_shown(*must(open_image(png(value))), {.max_bytes = 2 * bytes - 1})),
+              "memory limit exceeded");
+    EXPECT_OK(decode_shown(*must(open_image(png(value))), {.max_bytes = 2 * bytes}));
+  }
+  EXPECT_OK(decode_shown(*must(open_image(png(1))), {.max_bytes = bytes}));
+  EXPECT_NEAR(shown_density(*must(open_image(png(8))))->x, 200 * 0.0254, 1e-9);
+  EXPECT_NEAR(shown_density(*must(open_image(png(3))))->x, 100 * 0.0254, 1e-9);
 }
 
 TEST(Image, FlattensAndConverts) {

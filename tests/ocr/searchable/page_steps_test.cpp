@@ -70,6 +70,17 @@ TEST(PageGeometry, TheResolutionKeepsEveryImageWhole) {
   EXPECT_EQ(dpi_of("q 900 0 0 900 0 0 cm /I Do Q BI /W 2 /H 1 /BPC 8 /CS /G ID ab EI"), "144");
   EXPECT_EQ(dpi_of("1 0 0 1 0 /A cm"), wrong_type("Integer or Real", "Name"));
   EXPECT_EQ(dpi_of("/F Do", "/F Do"), "PDF resource depth limit exceeded");
+
+  // An A4 scan at 300 dpi: 841.92 read at single precision would ask for 300.000006. A page 0.02 points short
+  // of it asks for more.
+  const auto a4_dpi = [](std::string_view height) {
+    const Loaded loaded(PdfBuilder::one_page(fmt::format("595.2 0 0 {} 0 0 cm /A4 Do", height),
+                                             "/Resources << /XObject << /A4 5 0 R >> >>")
+                            .stream(5, "/Subtype /Image /Width 2480 /Height 3508", ""));
+    return must(estimate_page_dpi(loaded.document, page, {}));
+  };
+  EXPECT_EQ(a4_dpi("841.92"), 300U);
+  EXPECT_EQ(a4_dpi("841.9"), 301U);
 }
 
 TEST(PageGeometry, FormsThatDoubleAtEachLevelRunOutOfBudget) {

@@ -44,6 +44,8 @@ TEST(Page, SizeAndPlacing) {
        {25, 27}},
       {box, {.crop_x = 20, .crop_y = 200, .crop_width = 30, .crop_height = 999}, {30, 100}, {7, 47}},
       {box, {.crop_x = -10}, {160, 300}, {37, 247}},
+      // 213 pixels at 300 dpi, which 51.12 as read and times 300 / 72 overshoots by a rounding error.
+      {"/MediaBox [0 0 51.12 51.13]", at_dpi(300), {213, 214}, {54, 109}},
   };
   for (const auto& [entries, options, size, mark] : cases) {
     const Picture picture = render(page("12 24 2 2 re f", "", entries), options);

@@ -6,12 +6,27 @@
 
 #include <jerror.h>
 
+#include "codecs/jpeg/markers.h"
 #include "ocr/image/formats/formats.h"
 
 namespace vexa::ocr {
 namespace {
 
 enum JfifUnit { dots_per_inch = 1, dots_per_centimetre = 2 };
+
+// Exif data lies in APP1 segments ahead of the first scan (CIPA DC-008); the last orientation wins. The walk,
+// like libjpeg's own, only skips from one segment to the next.
+ImageOrientation orientation_of(ByteView file) {
+  using codecs::jpeg::Marker;
+  ImageOrientation orientation = ImageOrientation::top_left;
+  ByteReader reader(file);
+  while (true) {
+    const auto segment = codecs::jpeg::next_segment(reader).value_or(std::nullopt);
+    if (!segment || segment->marker == Marker::sos || segment->marker == Marker::eoi) return orientation;
+    if (segment->marker == Marker::app1)
+      orientation = exif_orientation(segment->payload).value_or(orientation);
+  }
+}
 
 class JpegFile final : public ImageFile {
  public:
@@ -27,12 +42,16 @@ class JpegFile final : public ImageFile {
   ~JpegFile() override { jpeg_destroy_decompress(&jpeg_); }
 
   Status read_header() {
-    return guarded([this] {
+    TRY(guarded([this] {
       jpeg_create_decompress(&jpeg_);
       jpeg_mem_src(&jpeg_, bytes_.data(), bytes_.size());
       jpeg_read_header(&jpeg_, TRUE);
-    });
+    }));
+    orientation_ = orientation_of(bytes_);
+    return {};
   }
+
+  ImageOrientation orientation() const override { return orientation_; }
 
   ImageSize size() const override { return {jpeg_.image_width, jpeg_.image_height}; }
 
@@ -112,6 +131,7 @@ class JpegFile final : public ImageFile {
   }
 
   ByteView bytes_;
+  ImageOrientation orientation_ = ImageOrientation::top_left;
   StopTest stop_;
   std::string error_;
   bool read_past_end_ = false;

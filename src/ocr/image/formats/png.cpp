@@ -23,9 +23,11 @@ class PngFile final : public ImageFile {
     return guarded([this] {
       png_set_read_fn(png_, this, on_read);
       png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // The caller bounds the pixels.
-      // Texts and profiles may be compression bombs, and we use none of them.
+      // Texts and profiles may be compression bombs, and we use none of them. Exif data is stored as it is,
+      // and no chunk may be larger than libpng's default limit of 8 MB.
       png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
       png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_AS_DEFAULT, as_bytes("pHYs").data(), 1);
+      png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_AS_DEFAULT, as_bytes("eXIf").data(), 1);
       png_read_info(png_, info_);
     });
   }
@@ -41,6 +43,14 @@ class PngFile final : public ImageFile {
     png_get_pHYs(png_, info_, &x, &y, &unit);
     if (unit != PNG_RESOLUTION_METER) return std::nullopt;
     return Density{x * metres_per_inch, y * metres_per_inch};
+  }
+
+  // From an eXIf chunk ahead of the image data.
+  ImageOrientation orientation() const override {
+    png_uint_32 length = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(png_, info_, &length, &exif) == 0) return ImageOrientation::top_left;
+    return exif_orientation({exif, length}).value_or(ImageOrientation::top_left);
   }
 
   Result<Image> decode(const DecodeLimits& limits) override {

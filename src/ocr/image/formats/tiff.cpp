@@ -45,6 +45,11 @@ class TiffFile final : public ImageFile {
     return Density{x * factor, y * factor};
   }
 
+  ImageOrientation orientation() const override {
+    return image_orientation(source_.field<std::uint16_t>(TIFFTAG_ORIENTATION))
+        .value_or(ImageOrientation::top_left);
+  }
+
   Result<Image> decode(const DecodeLimits& limits) override {
     // That codec takes its size from its own header, heeds no limit, and aborts when it cannot allocate.
     if (source_.field<std::uint16_t>(TIFFTAG_COMPRESSION) == COMPRESSION_JBIG) {

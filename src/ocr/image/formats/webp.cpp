@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/byte_reader.h"
 #include "ocr/image/formats/formats.h"
 
 namespace vexa::ocr {
@@ -29,6 +30,22 @@ Failure describe(VP8StatusCode status) {
   }
 }
 
+// From an EXIF chunk of the RIFF container. Chunks follow the 12 bytes of the file header, each a name, a
+// little-endian size and data padded to an even length.
+ImageOrientation orientation_of(ByteView file) {
+  ByteReader reader(file);
+  if (!reader.skip(12)) return ImageOrientation::top_left;
+  while (reader.remaining() >= 8) {
+    const std::string_view name = as_text(*reader.bytes(4));
+    const std::uint32_t size = *reader.le<std::uint32_t>();
+    const Result<ByteView> data = reader.bytes(size);
+    if (!data) break;
+    if (name == "EXIF") return exif_orientation(*data).value_or(ImageOrientation::top_left);
+    if (size % 2 != 0 && !reader.skip(1)) break;
+  }
+  return ImageOrientation::top_left;
+}
+
 class WebpFile final : public ImageFile {
  public:
   explicit WebpFile(ByteView bytes) : bytes_(bytes) {}
@@ -36,12 +53,15 @@ class WebpFile final : public ImageFile {
   Status read_header() {
     const VP8StatusCode status = WebPGetFeatures(bytes_.data(), bytes_.size(), &features_);
     if (status != VP8_STATUS_OK) return describe(status);
+    orientation_ = orientation_of(bytes_);
     return {};
   }
 
   ImageSize size() const override {
     return {static_cast<std::uint32_t>(features_.width), static_cast<std::uint32_t>(features_.height)};
   }
+
+  ImageOrientation orientation() const override { return orientation_; }
 
   Result<Image> decode(const DecodeLimits& limits) override {
     const Frame frame = features_.has_animation ? TRY(first_frame()) : Frame{.data = bytes_, .size = size()};
@@ -83,6 +103,7 @@ class WebpFile final : public ImageFile {
   }
 
   ByteView bytes_;
+  ImageOrientation orientation_ = ImageOrientation::top_left;
   WebPBitstreamFeatures features_{};
 };
 
