@@ -88,6 +88,27 @@ TEST(RenderCommand, AssemblesPostScript) {
   EXPECT_EQ(runner.run("-ps -f 2 in.pdf -").error_output, "PostScript output exceeds byte limit\n");
 }
 
+// A /Rotate written as a real number turns the page, and a box that is not four numbers gives way to the
+// inherited one: in the pixels, and in the PostScript header that is written before any page is drawn.
+TEST(RenderCommand, SizesPagesByTheRotationAndBoxThatTheyAreDrawnWith) {
+  const std::pair<const char*, const char*> cases[] = {{"/Rotate 90.0", "20 10"},
+                                                       {"/Rotate 9e1", "20 10"},
+                                                       {"/Rotate -90.5", "20 10"},
+                                                       {"/MediaBox [0 0 612]", "10 20"},
+                                                       {"/MediaBox [0 0 612 /A] /Rotate 180", "10 20"}};
+  for (const auto& [entries, size] : cases) {
+    CommandRunner runner(PdfBuilder::one_page("", entries)
+                             .object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 10 20] >>")
+                             .bytes());
+    EXPECT_THAT(runner.run("-gray -r 72 in.pdf -").standard_output,
+                testing::StartsWith(fmt::format("P5\n{}\n255\n", size)))
+        << entries;
+    EXPECT_THAT(runner.run("-ps in.pdf -").standard_output,
+                HasSubstr(fmt::format("%%BoundingBox: 0 0 {}\n", size)))
+        << entries;
+  }
+}
+
 TEST(RenderCommand, WritesNothingWhenALaterPageFails) {
   CommandRunner runner(document_with_pages({"", "/Missing sh"}).bytes());
   EXPECT_EQ(runner.run("-q in.pdf o").error_output,

@@ -100,6 +100,40 @@ for (const forceOcr of [false, true]) {
   });
 }
 
+test('a /Rotate written as a real number turns a replaced page as its integer does', async () => {
+  const turned = (rotation) => buildPdf({
+    objects: { 3: imageObject(scan) },
+    inherited: `/MediaBox [0 0 ${height} ${width}] /Resources << /XObject << /Scan 3 0 R >> >>`,
+    pages: [{ entries: `/Rotate ${rotation}`, content: `q 0 ${width} ${-height} 0 ${height} 0 cm /Scan Do Q` }],
+  });
+  const expected = await run(turned('90'), { forceOcr: true });
+  for (const rotation of ['90.0', '9e1']) {
+    const { pdf, ...rest } = await run(turned(rotation), { forceOcr: true });
+    assert.deepEqual(rest, { text, pages: 1 });
+    for (const key of ['MediaBox', 'Rotate']) {
+      assert.equal(showObject(pdf, `pages/1/${key}`), showObject(expected.pdf, `pages/1/${key}`));
+    }
+    assertSamePixels(renderPage(pdf, { dpi }), renderPage(expected.pdf, { dpi }));
+  }
+  // A page that keeps its content keeps its /Rotate too, which must then be an integer.
+  await assert.rejects(run(turned('90.0')), { message: 'object has wrong type; expected type Integer but found type Real' });
+});
+
+test('nodes of the page tree without /Type are taken for what they hold', async () => {
+  const input = buildPdf({
+    pages: [],
+    objects: {
+      2: `<< /Kids [5 0 R] /Count 1 /MediaBox [0 0 ${width} ${height}] /Resources << /XObject << /Scan 3 0 R >> >> >>`,
+      3: imageObject(scan),
+      5: '<< /Parent 2 0 R /Contents 6 0 R >>',
+      6: stream('', paintScan),
+    },
+  });
+  const { pdf, ...rest } = await run(input);
+  assert.deepEqual(rest, { text, pages: 1 });
+  assert.deepEqual(pageWords(pdf), sortedWords);
+});
+
 test('an image becomes a page of its physical size, through either function', async () => {
   const png = drawPage(lines, { width: 480 });
   const recognized = async (...config) => {
@@ -277,8 +311,8 @@ test('given information joins the old, and the stale XMP goes', async () => {
   assert.ok(!pdf.includes('<old/>'));
 });
 
-/** A page of prose that is turned anticlockwise about its middle. */
-function turnedProse(degrees) {
+/** A page of prose that is turned anticlockwise about its middle, with further `entries` of the page. */
+function turnedProse(degrees, entries = '') {
   const page = scanOf(prose);
   const [across, up] = sizeOf(page, dpi);
   const [cos, sin] = [Math.cos, Math.sin].map((of) => of((degrees * Math.PI) / 180).toFixed(6));
@@ -286,7 +320,7 @@ function turnedProse(degrees) {
   return buildPdf({
     objects: { 3: imageObject(page) },
     inherited: `/MediaBox [${-half} ${-half} ${half} ${half}] /Resources << /XObject << /Scan 3 0 R >> >>`,
-    pages: [{ content: `${cos} ${sin} ${-sin} ${cos} 0 0 cm ${across} 0 0 ${up} ${-across / 2} ${-up / 2} cm /Scan Do` }],
+    pages: [{ entries, content: `${cos} ${sin} ${-sin} ${cos} 0 0 cm ${across} 0 0 ${up} ${-across / 2} ${-up / 2} cm /Scan Do` }],
   });
 }
 
@@ -306,8 +340,9 @@ function skewOf(image) {
 
 test('rotatePages turns pages upright when it is confident enough', async () => {
   const baselines = (pdf) => inkOfWords(renderPage(pdf, { dpi })).map((word) => word.baseline);
-  for (const [degrees, forceOcr] of [[180, false], [90, true]]) {
-    const result = await run(turnedProse(degrees), { rotatePages: true, rotatePagesThreshold: 2, forceOcr });
+  // A /Rotate written as a real number turns the page as its integer does, and the correction adds to it.
+  for (const [degrees, forceOcr, entries] of [[180, false], [90, true], [0, false, '/Rotate 90.0']]) {
+    const result = await run(turnedProse(degrees, entries), { rotatePages: true, rotatePagesThreshold: 2, forceOcr });
     assert.equal(result.text, `${prose.join('\n')}\n`);
     assert.deepEqual(baselines(result.pdf), baselines(turnedProse(0)));
   }

@@ -75,11 +75,24 @@ Status read_reachable_objects(PdfDocument& file, EditableDocument& document) {
   return {};
 }
 
-Result<std::vector<ObjectId>> list_pages(PdfDocument& file) {
+// A node of the page tree may lack the /Type that ISO 32000-1 (7.7.3) requires, and that other readers need
+// to find the pages of what is written.
+Status name_node(EditableDocument& document, ObjectId id, std::string_view type) {
+  Dictionary& node = *TRY(document.edit_dictionary(id));
+  const PdfObject* named = dictionary_get(node, "Type");
+  if (named == nullptr || named->is_null()) dictionary_set(node, "Type", PdfObject::name(type));
+  return {};
+}
+
+Result<std::vector<ObjectId>> list_pages(PdfDocument& file, EditableDocument& document) {
   PageCollection pages = TRY(collect_pages(file));
   if (pages.irregularity) return fail(*pages.irregularity);
   for (const ObjectId id : pages.page_ids) {
     if (pages.nodes[id]) return fail("a page is not an indirect object");
+    TRY(name_node(document, id, "Page"));
+  }
+  for (const auto& [id, attributes] : pages.nodes) {
+    if (attributes) TRY(name_node(document, id, "Pages"));
   }
   return std::move(pages.page_ids);
 }
@@ -100,7 +113,7 @@ Result<EditableDocument> load_editable_document(ByteView source, const EditLimit
   document.trailer = *file.trailer().as_dictionary();
   std::erase_if(document.trailer, describes_xref);
   TRY(read_reachable_objects(file, document));
-  document.pages = TRY(list_pages(file));
+  document.pages = TRY(list_pages(file, document));
   // Recovery may have taken a dictionary without this for the catalog.
   dictionary_set(*TRY(document.edit_dictionary(file.catalog_id())), "Type", PdfObject::name("Catalog"));
   return document;

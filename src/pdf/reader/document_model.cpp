@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/arithmetic.h"
 #include "base/number_text.h"
 #include "pdf/reader/content_streams.h"
 #include "pdf/reader/file_header.h"
@@ -20,19 +21,25 @@ struct Geometry {
   Rect media_box{0, 0, PageSize().width, PageSize().height};
   std::optional<Rect> crop_box;
   std::int32_t rotation = 0;
+  bool own_media_box = false;  // Whether the last node read had a MediaBox of its own that could be used.
 };
 
+std::optional<Rect> box_of(PdfDocument& document, const PdfObject& value) {
+  const Result<Rect> box = resolve_rectangle(document, value);
+  return box ? std::optional(*box) : std::nullopt;
+}
+
+// A box that is not four numbers, or a /Rotate that is not a number, counts as absent, so that the value
+// inherited from an ancestor stays. A /Rotate may be written as a real number: it is truncated to an integer.
 Result<Geometry> inherit_geometry(PdfDocument& document, const PdfObject& node, Geometry geometry) {
-  if (const PdfObject box = TRY(document.resolve_entry(node, "MediaBox")); !box.is_null()) {
-    geometry.media_box = TRY(resolve_rectangle(document, box));
+  const std::optional<Rect> media_box = box_of(document, TRY(document.resolve_entry(node, "MediaBox")));
+  geometry.own_media_box = media_box.has_value();
+  if (media_box) geometry.media_box = *media_box;
+  if (const auto crop_box = box_of(document, TRY(document.resolve_entry(node, "CropBox")))) {
+    geometry.crop_box = crop_box;
   }
-  if (const PdfObject box = TRY(document.resolve_entry(node, "CropBox")); !box.is_null()) {
-    geometry.crop_box = TRY(resolve_rectangle(document, box));
-  }
-  if (const PdfObject rotate = TRY(document.resolve_entry(node, "Rotate")); !rotate.is_null()) {
-    const Token& token = *TRY(required(rotate.as_token(), invalid_model));
-    const std::int32_t degrees = TRY(required(parse_decimal_i32(token.text), invalid_model));
-    geometry.rotation = reduce_degrees(degrees);
+  if (const auto degrees = TRY(document.resolve_entry(node, "Rotate")).as_f64()) {
+    geometry.rotation = reduce_degrees(saturating_cast<std::int32_t>(*degrees));
   }
   return geometry;
 }
@@ -40,8 +47,7 @@ Result<Geometry> inherit_geometry(PdfDocument& document, const PdfObject& node, 
 ExtraBoxes read_optional_boxes(PdfDocument& document, const PdfObject& page) {
   const auto read = [&](std::string_view key) -> std::optional<Rect> {
     if (page.find(key) == nullptr) return std::nullopt;
-    const Result<Rect> box = resolve_rectangle(document, page.get(key));
-    return box ? std::optional(*box) : std::nullopt;
+    return box_of(document, page.get(key));
   };
   return {read("BleedBox"), read("TrimBox"), read("ArtBox")};
 }
@@ -57,7 +63,7 @@ void add_page(PdfDocument& document, const PdfObject& page, const Geometry& geom
     model.extra_boxes[number] = boxes;
   }
   const bool at_origin = box == Rect{0, 0, std::abs(size.width), std::abs(size.height)};
-  if (!at_origin && !page.get("MediaBox").is_null()) model.media_boxes[number] = box;
+  if (!at_origin && geometry.own_media_box) model.media_boxes[number] = box;
 }
 
 Status read_geometry(PdfDocument& document, const PageCollection& pages, DocumentModel& model) {

@@ -51,13 +51,18 @@ class PageWalk {
     }
     const PdfObject type = document_.entry_or_null(item.node, "Type");
     PdfObject kids = take_kids(item.node);
-    if (!type.is_name("Page") && !(type.is_name("Pages") && kids.as_array() != nullptr) &&
-        !pages_.irregularity) {
+    // /Type is required, but readers take a dictionary without it for a list of pages when it has /Kids and
+    // for a page otherwise, as several producers expect.
+    const bool untyped = type.is_null() && item.node.as_dictionary() != nullptr;
+    const bool listed = kids.as_array() != nullptr;
+    const bool regular =
+        type.is_name("Page") || ((type.is_name("Pages") || untyped) && listed) || (untyped && kids.is_null());
+    if (!regular && !pages_.irregularity) {
       pages_.irregularity = Error{"a node of the page tree is neither a page nor a list of pages"};
     }
-    if (type.is_name("Pages") || kids.as_array() != nullptr) {
+    if (type.is_name("Pages") || listed) {
       add_branch(item, kids.as_array());
-    } else if (type.is_name("Page") || !item.node.get("MediaBox").is_null() ||
+    } else if (type.is_name("Page") || (untyped && kids.is_null()) || !item.node.get("MediaBox").is_null() ||
                !item.node.get("Contents").is_null()) {
       TRY(add_page(std::move(item)));
     }

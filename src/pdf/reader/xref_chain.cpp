@@ -24,7 +24,18 @@ struct FieldWidths {
   std::uint64_t type = 0;
   std::uint64_t second = 0;
   std::uint64_t third = 0;
+
+  // How many rows `bytes` can hold.
+  std::uint64_t rows_in(std::uint64_t bytes) const {
+    const std::optional<std::uint64_t> pair = checked_add(type, second);
+    const std::optional<std::uint64_t> row = pair ? checked_add(*pair, third) : std::nullopt;
+    if (!row) return 0;
+    return *row == 0 ? unlimited : bytes / *row;
+  }
 };
+
+// Two numbers and a keyword, each followed by white space: "0 0 f\n".
+constexpr std::uint64_t least_table_row_bytes = 6;
 
 Result<std::uint64_t> unsigned_of(const PdfObject& value) {
   return required(value.as_unsigned(), invalid_xref);
@@ -127,7 +138,7 @@ class ChainReader {
   Result<PdfObject> read_table(PdfLexer& lexer) {
     while (!lexer.accept_keyword("trailer")) {
       const Subsection subsection{TRY(next_unsigned(lexer)), TRY(next_unsigned(lexer))};
-      TRY(charge(subsection));
+      TRY(charge(subsection, lexer.rest().size() / least_table_row_bytes));
       for (std::uint64_t i = 0; i < subsection.count; ++i) {
         const std::uint64_t offset = TRY(next_unsigned(lexer));
         const std::uint64_t generation = TRY(next_unsigned(lexer));
@@ -149,7 +160,7 @@ class ChainReader {
 
     ByteReader reader(data.view(), invalid_xref);
     for (const Subsection& subsection : subsections) {
-      TRY(charge(subsection));
+      TRY(charge(subsection, widths.rows_in(reader.remaining())));
       for (std::uint64_t i = 0; i < subsection.count; ++i) {
         add(subsection.first + i, TRY(read_stream_row(reader, widths)));
       }
@@ -170,7 +181,10 @@ class ChainReader {
     }
   }
 
-  Status charge(const Subsection& subsection) {
+  // More rows than the rest of the section can hold are damage, which recovery may repair. Only the rows that
+  // may be there are charged, since a refused charge ends the reading of the file.
+  Status charge(const Subsection& subsection, std::uint64_t rows_that_fit) {
+    if (subsection.count > rows_that_fit) return fail(invalid_xref);
     TRY(document_.budget().charge_working_memory(subsection.count));
     if (!checked_add(subsection.first, subsection.count)) return fail(invalid_xref);
     return {};

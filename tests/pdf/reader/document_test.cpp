@@ -232,6 +232,20 @@ TEST(Load, RecoversFromSectionsThatFormACycle) {
   EXPECT_TRUE(PdfBuilder().trailer(fmt::format("/Prev {}", table)).open().recovered());
 }
 
+// A count that the rest of the file cannot hold is damage to repair, not work to refuse.
+TEST(Load, RecoversFromASubsectionLongerThanTheFile) {
+  const std::string table = file_of(PdfBuilder::one_page("q Q"));
+  const std::string stream = UpdatedFile().update(Style::xref_stream, newest).text();
+  const std::string files[] = {replace_all(table, "xref\n0 1\n", "xref\n0 99999999\n"),
+                               replace_all(stream, "/Index [1 1 ", "/Index [1 99999999 ")};
+  for (const std::string& file : files) {
+    ASSERT_NE(file.find("99999999"), std::string::npos);
+    auto document = open(file);
+    EXPECT_TRUE(document.recovered());
+    EXPECT_EQ(must(document.fetch_catalog()).get("Pages"), parse_value("2 0 R"));
+  }
+}
+
 // Swaps the headers of two objects, whose numbers have one digit.
 std::string swap_objects(const std::string& file, int a, int b) {
   std::string swapped = file;

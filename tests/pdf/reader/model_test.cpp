@@ -58,11 +58,10 @@ TEST(Model, HoldsTheGeometryOfTheSamePages) {
 }
 
 TEST(Model, RefusesATreeThatTheWalkForgives) {
-  const std::pair<const char*, std::size_t> cases[] = {{"<< /MediaBox [0 0 1 1] >>", 1},
-                                                       {"<< /Type /Catalog /Contents 4 0 R >>", 1},
-                                                       {"<< /Type /Page /Rotate 90.0 >>", 1},
-                                                       {"<< /Type /Page /CropBox [0 0 1] >>", 1},
+  const std::pair<const char*, std::size_t> cases[] = {{"<< /Type /Catalog /Contents 4 0 R >>", 1},
+                                                       {"<< /Type (Page) /MediaBox [0 0 1 1] >>", 1},
                                                        {"<< /Type /Pages >>", 0},
+                                                       {"<< /Kids 5 >>", 0},
                                                        {"<< /Unreadable", 0},
                                                        {"null", 0}};
   for (const auto& [node, page_count] : cases) {
@@ -70,6 +69,46 @@ TEST(Model, RefusesATreeThatTheWalkForgives) {
     const PageCollection pages = must(collect_pages(document));
     EXPECT_EQ(pages.page_ids.size(), page_count) << node;
     EXPECT_EQ(error_of(read_document_model(document, pages)), "Invalid PDF object graph") << node;
+  }
+}
+
+// A node without /Type is a list of pages when it has /Kids, and a page otherwise.
+TEST(Model, TakesANodeWithoutTypeForWhatItHolds) {
+  const PdfBuilder builder = PdfBuilder()
+                                 .object(2, "<< /Kids [3 0 R 5 0 R] /MediaBox [0 0 100 200] >>")
+                                 .object(3, "<< /Parent 2 0 R >>")
+                                 .object(4, PdfBuilder::stream_text("", "BT (six) Tj ET"))
+                                 .object(5, "<< /Parent 2 0 R /Kids [6 0 R] /Rotate 90 >>")
+                                 .object(6, "<< /Parent 5 0 R /Contents 4 0 R >>");
+  auto document = builder.open();
+  EXPECT_THAT(must(collect_pages(document)).page_ids, ElementsAre(ObjectId{3}, ObjectId{6}));
+  const DocumentModel model = must(whole_model(builder));
+  ASSERT_EQ(model.pages.size(), 2);
+  EXPECT_EQ(model.pages[1].rotation, 90);
+  EXPECT_EQ(model.pages[1].text, "six");
+  EXPECT_THAT(model.page_geometry,
+              ElementsAre(Pair(1, PageMedia{{100, 200}}), Pair(2, PageMedia{{100, 200}})));
+}
+
+// A /Rotate is read as a real number, and a box or /Rotate that cannot be read leaves the inherited one.
+TEST(Model, ReadsTheGeometryThatPagesAreDrawnWith) {
+  const std::tuple<const char*, std::int32_t, PageMedia> cases[] = {
+      {"/Rotate 90.0", 90, {{100, 200}}},
+      {"/Rotate 9e1", 90, {{100, 200}}},
+      {"/Rotate -90.5", 270, {{100, 200}}},
+      {"/Rotate 1e30", 127, {{100, 200}}},
+      {"/Rotate /Ninety", 180, {{100, 200}}},
+      {"/MediaBox [0 0 612]", 180, {{100, 200}}},
+      {"/MediaBox [0 0 612 /A] /CropBox [0 0 1]", 180, {{100, 200}}},
+      {"/MediaBox [0 0 612 792 9] /CropBox [0 0 5 5]", 180, {{100, 200}, Rect{0, 0, 5, 5}}}};
+  for (const auto& [entries, rotation, media] : cases) {
+    const PdfBuilder builder =
+        PdfBuilder::one_page("", entries)
+            .object(2, "<< /Type /Pages /Kids [3 0 R] /MediaBox [0 0 100 200] /Rotate 180 >>");
+    const DocumentModel model = must(load_document_model(builder.bytes()));
+    EXPECT_EQ(model.pages.at(0).rotation, rotation) << entries;
+    EXPECT_THAT(model.page_geometry, ElementsAre(Pair(1, media))) << entries;
+    EXPECT_TRUE(model.media_boxes.empty()) << entries;
   }
 }
 
