@@ -70,12 +70,15 @@ test('an image needs a resolution and no alpha channel', async () => {
 
 test('each limit may be reached, but not passed', async () => {
   const twoPages = blankPage('', { pages: [{ content: '' }, { content: 'BT (a) Tj ET' }] });
+  const farOut = blankPage('', { inherited: '/MediaBox [1000000000 1000000000 1000000090 1000000090]' });
   const options = { pages: '2', skipText: true, outputType: 'pdf' };
   const { pdf, text } = await run(twoPages, options);
   for (const [attempt, limit, message] of [
     [(maxInputBytes) => run(twoPages, options, { maxInputBytes }), twoPages.length, 'OCR input byte limit exceeded'],
     [(maxPages) => run(twoPages, { ...options, maxPages }), 2, 'PDF page limit exceeded or document has no pages'],
     [(maxPixels) => run(blank, { oversample: 2000 }, { maxPixels }), 500 * 500, 'PDF page pixel limit exceeded'],
+    // 90 points drawn at 400 dpi; so far from the origin, single precision would make them 64.
+    [(maxPixels) => run(farOut, {}, { maxPixels }), 500 * 500, 'PDF page pixel limit exceeded'],
     [(maxOutputBytes) => run(twoPages, options, { maxOutputBytes }), pdf.length + text.length, 'PDF output byte limit exceeded'],
   ]) {
     await attempt(limit);

@@ -132,21 +132,46 @@ class ResolutionScan {
   double highest_ = 0;
 };
 
-}  // namespace
+using NumberReading = Result<double> (*)(const PdfObject& value);
 
-Result<Rect> page_media_box(const pdf::EditableDocument& document, pdf::ObjectId page) {
+Result<double> at_single_precision(const PdfObject& value) { return TRY(pdf::object_as_number(value)); }
+
+// As the renderer reads a page's boxes: at double precision, as content-stream operands are read.
+Result<double> as_drawn(const PdfObject& value) {
+  if (const std::optional<double> number = value.as_pdf_number()) return *number;
+  return pdf::wrong_type("Integer or Real", value);
+}
+
+Result<Rect> read_media_box(const pdf::EditableDocument& document, pdf::ObjectId page, NumberReading read) {
   const PdfObject& entry = *TRY(document.inherited_page_attribute(page, "MediaBox"));
   if (entry.is_null()) return fail("PDF page has no MediaBox");
   const pdf::Array& sides = *TRY(pdf::require_array(entry));
   if (sides.size() != 4) return fail("Invalid PDF MediaBox");
-  const auto [x0, y0, x1, y1] = TRY(numbers_of<4>(sides));
+  std::array<double, 4> numbers{};
+  for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = TRY(read(sides[i]));
+  const auto [x0, y0, x1, y1] = numbers;
   const Rect box{x0, y0, x1, y1};
   if (!box.is_finite() || x0 >= x1 || y0 >= y1) return fail("Invalid PDF page dimensions");
 
+  // The renderer scales by any other unit, read at double precision.
   const PdfObject& unit = *TRY(document.inherited_page_attribute(page, "UserUnit"));
-  if (!unit.is_null() && pdf::object_as_number(unit).value_or(0) != 1)
+  if (!unit.is_null() && unit.as_finite().value_or(0) != 1)
     return fail("PDF UserUnit values other than 1 are not supported");
   return box;
+}
+
+}  // namespace
+
+Result<Rect> page_media_box(const pdf::EditableDocument& document, pdf::ObjectId page) {
+  return read_media_box(document, page, at_single_precision);
+}
+
+Result<double> page_pixel_count(const pdf::EditableDocument& document, pdf::ObjectId page, std::uint32_t dpi) {
+  const Rect box = TRY(read_media_box(document, page, as_drawn));
+  const auto pixels = [dpi](double points) {
+    return std::max(1.0, ceil_past_rounding(points * dpi / points_per_inch));
+  };
+  return pixels(box.width()) * pixels(box.height());
 }
 
 Result<std::uint32_t> estimate_page_dpi(const pdf::EditableDocument& document, pdf::ObjectId page,

@@ -26,7 +26,7 @@ Result<PageReading> PageRecognizer::recognize_page(std::uint32_t number) {
   const PdfOptions& options = job_.options;
   const pdf::ObjectId page = document_.pages[number - 1];
   Rect media_box = TRY(page_media_box(document_, page));
-  const std::uint32_t dpi = TRY(render_resolution(page, media_box));
+  const std::uint32_t dpi = TRY(render_resolution(page));
 
   Image raster = gray_if_colorless(TRY(rasteriser_.rasterise_page(number, dpi)));
   if (options.rotate_pages) raster = TRY(turn_upright(page, std::move(raster), dpi));
@@ -39,12 +39,10 @@ Result<PageReading> PageRecognizer::recognize_page(std::uint32_t number) {
   return PageReading{std::move(output.text), {page, media_box, {std::move(output.tsv), output.height, dpi}}};
 }
 
-Result<std::uint32_t> PageRecognizer::render_resolution(pdf::ObjectId page, const Rect& media_box) const {
+Result<std::uint32_t> PageRecognizer::render_resolution(pdf::ObjectId page) const {
   const std::uint32_t dpi =
       std::max(TRY(estimate_page_dpi(document_, page, job_.edit_limits())), job_.options.oversample);
-  const auto pixels = [dpi](double points) { return ceil_past_rounding(dpi * points / points_per_inch); };
-  if (pixels(media_box.width()) * pixels(media_box.height()) >
-      static_cast<double>(job_.request.limits.max_pixels))
+  if (TRY(page_pixel_count(document_, page, dpi)) > static_cast<double>(job_.request.limits.max_pixels))
     return fail("PDF page pixel limit exceeded");
   return dpi;
 }

@@ -22,7 +22,7 @@ class PageRecognizer {
   Result<PageReading> recognize_page(std::uint32_t number);
 
  private:
-  Result<std::uint32_t> render_resolution(pdf::ObjectId page, const Rect& media_box) const;
+  Result<std::uint32_t> render_resolution(pdf::ObjectId page) const;
   Result<Image> turn_upright(pdf::ObjectId page, Image raster, std::uint32_t dpi);
   Result<Image> improve_visibly(Image raster, std::uint32_t dpi) const;
   Result<Rect> replace_page(pdf::ObjectId page, const Image& raster, const Rect& media_box);
