@@ -46,6 +46,8 @@ TEST(PageGeometry, TheMediaBoxMustBeUsable) {
   EXPECT_EQ(error_of(box_of("/MediaBox [9 9 0 0]")), "Invalid PDF page dimensions");
   EXPECT_EQ(error_of(box_of("/MediaBox [0 0 9 /A]")), wrong_type("Integer or Real", "Name"));
   EXPECT_EQ(error_of(box_of("/UserUnit /X")), "PDF UserUnit values other than 1 are not supported");
+  // The renderer would scale by it: it is 1 only at single precision.
+  EXPECT_EQ(error_of(box_of("/UserUnit 1.00000001")), "PDF UserUnit values other than 1 are not supported");
 }
 
 // /I is an image of 300 by 150 pixels, and /F a form of half size.
