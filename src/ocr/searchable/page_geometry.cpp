@@ -166,7 +166,8 @@ Result<Rect> page_media_box(const pdf::EditableDocument& document, pdf::ObjectId
   return read_media_box(document, page, at_single_precision);
 }
 
-Result<double> page_pixel_count(const pdf::EditableDocument& document, pdf::ObjectId page, std::uint32_t dpi) {
+Result<double> page_pixel_count(const pdf::EditableDocument& document, pdf::ObjectId page,
+                                std::uint32_t dpi) {
   const Rect box = TRY(read_media_box(document, page, as_drawn));
   const auto pixels = [dpi](double points) {
     return std::max(1.0, ceil_past_rounding(points * dpi / points_per_inch));
