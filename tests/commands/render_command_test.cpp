@@ -89,16 +89,19 @@ TEST(RenderCommand, AssemblesPostScript) {
 }
 
 // A /Rotate written as a real number turns the page, and a box that is not four numbers gives way to the
-// inherited one: in the pixels, and in the PostScript header that is written before any page is drawn.
+// inherited one, while one whose numbers are indirect objects counts: in the pixels, and in the PostScript
+// header that is written before any page is drawn.
 TEST(RenderCommand, SizesPagesByTheRotationAndBoxThatTheyAreDrawnWith) {
   const std::pair<const char*, const char*> cases[] = {{"/Rotate 90.0", "20 10"},
                                                        {"/Rotate 9e1", "20 10"},
                                                        {"/Rotate -90.5", "20 10"},
                                                        {"/MediaBox [0 0 612]", "10 20"},
-                                                       {"/MediaBox [0 0 612 /A] /Rotate 180", "10 20"}};
+                                                       {"/MediaBox [0 0 612 /A] /Rotate 180", "10 20"},
+                                                       {"/MediaBox [0 0 30 5 0 R]", "30 20"}};
   for (const auto& [entries, size] : cases) {
     CommandRunner runner(PdfBuilder::one_page("", entries)
                              .object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 10 20] >>")
+                             .object(5, "20")
                              .bytes());
     EXPECT_THAT(runner.run("-gray -r 72 in.pdf -").standard_output,
                 testing::StartsWith(fmt::format("P5\n{}\n255\n", size)))

@@ -14,7 +14,9 @@ Matrix PagePlacement::picture_to_page() const {
 }
 
 Result<int> page_rotation(const pdf::EditableDocument& document, pdf::ObjectId page) {
-  const double degrees = TRY(document.inherited_page_attribute(page, "Rotate"))->as_f64().value_or(0);
+  const auto is_number = [](const pdf::PdfObject& value) { return value.as_f64().has_value(); };
+  const double degrees =
+      TRY(document.inherited_page_attribute(page, "Rotate", is_number))->as_f64().value_or(0);
   return reduce_degrees(saturating_cast<std::int32_t>(degrees));
 }
 

@@ -15,7 +15,8 @@ struct PagePlacement {
   Matrix picture_to_page() const;
 };
 
-// The page's /Rotate as the renderer reads it, from 0 to 359; 0 when it is no number.
+// The page's /Rotate as the renderer reads it, from 0 to 359: a value that is no number gives way to an
+// ancestor's, and 0 stands for none.
 Result<int> page_rotation(const pdf::EditableDocument& document, pdf::ObjectId page);
 
 }  // namespace vexa::ocr

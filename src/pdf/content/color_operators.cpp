@@ -33,8 +33,8 @@ class ColorOperator {
     for (const DeviceSpace space : {DeviceSpace::gray, DeviceSpace::rgb, DeviceSpace::cmyk}) {
       if (name_ == device_color_operator(space, side_)) target = {.space = ColorSpace(space)};
     }
-    // A colour without the operands that its space needs (so many finite numbers, or anything at all for a
-    // pattern) changes nothing, neither the space nor the colour.
+    // A colour without the operands that its space needs (so many finite numbers, or a pattern's name last)
+    // changes nothing, neither the space nor the colour.
     if (!operands_fit(target)) return {};
     selected_ = target;
     return set_color();
@@ -46,7 +46,7 @@ class ColorOperator {
   }
 
   bool operands_fit(const SelectedSpace& target) const {
-    if (target.kind == Kind::pattern) return !operands_.empty();
+    if (target.kind == Kind::pattern) return !operands_.empty() && operands_.back().as_name().has_value();
     if (target.kind == Kind::unsupported || target.space.is_invisible()) return true;
     const std::size_t count = target.space.components();
     return operands_.size() >= count &&

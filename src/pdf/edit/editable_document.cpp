@@ -89,12 +89,17 @@ Result<ObjectId> EditableDocument::catalog_id() const {
 
 Result<const PdfObject*> EditableDocument::inherited_page_attribute(ObjectId page,
                                                                     std::string_view key) const {
+  return inherited_page_attribute(page, key, [](const PdfObject&) { return true; });
+}
+
+Result<const PdfObject*> EditableDocument::inherited_page_attribute(ObjectId page, std::string_view key,
+                                                                    bool (*usable)(const PdfObject&)) const {
   ObjectId node = page;
   for (int level = 0; level < max_page_tree_levels; ++level) {
     const Dictionary& entries = *TRY(dictionary(node));
     if (const PdfObject* value = dictionary_get(entries, key)) {
       const PdfObject* const direct = TRY(dereference(*value));
-      if (!direct->is_null()) return direct;
+      if (!direct->is_null() && usable(*direct)) return direct;
     }
     const PdfObject* const parent = dictionary_get(entries, "Parent");
     if (parent == nullptr || TRY(dereference(*parent))->is_null()) return &null_object();

@@ -81,6 +81,9 @@ class EditableDocument {
 
   // The direct value that a page has, or inherits along /Parent; the null object when there is none.
   Result<const PdfObject*> inherited_page_attribute(ObjectId page, std::string_view key) const;
+  // The same, where a value that `usable` refuses counts as absent, so that an ancestor's is taken.
+  Result<const PdfObject*> inherited_page_attribute(ObjectId page, std::string_view key,
+                                                    bool (*usable)(const PdfObject&)) const;
 
   // The streams of a page's /Contents, in order.
   Result<std::vector<ObjectId>> page_content_ids(ObjectId page) const;

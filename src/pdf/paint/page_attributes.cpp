@@ -8,12 +8,14 @@ namespace {
 constexpr Rect letter_page{0, 0, 612, 792};
 constexpr std::size_t max_inheritance = 128;
 
-std::optional<Rect> as_box(const PdfObject& value) {
+// Four finite numbers, any of which may be an indirect object, as in the document model.
+std::optional<Rect> as_box(PdfDocument& document, const PdfObject& value) {
   const Array* array = value.as_array();
   if (array == nullptr || array->size() != 4) return std::nullopt;
   std::array<double, 4> n{};
   for (std::size_t i = 0; i < n.size(); ++i) {
-    const std::optional<double> number = (*array)[i].as_pdf_number();
+    const Result<PdfObject> element = document.resolve_reference_chain((*array)[i]);
+    const std::optional<double> number = element ? element->as_pdf_number() : std::nullopt;
     if (!number || !std::isfinite(*number)) return std::nullopt;
     n[i] = *number;
   }
@@ -44,8 +46,8 @@ PageAttributes read_page_attributes(PdfDocument& document, const PageCollection&
   const PdfObject* node = &page;
   std::optional<std::size_t> parent = pages.page_parents[index];
   for (std::size_t visited = 0; visited < max_inheritance; ++visited) {
-    if (!media_box) media_box = as_box(document.entry_or_null(*node, "MediaBox"));
-    if (!crop_box) crop_box = as_box(document.entry_or_null(*node, "CropBox"));
+    if (!media_box) media_box = as_box(document, document.entry_or_null(*node, "MediaBox"));
+    if (!crop_box) crop_box = as_box(document, document.entry_or_null(*node, "CropBox"));
     if (!degrees) degrees = document.entry_or_null(*node, "Rotate").as_f64();
     if (!parent) break;
     node = &pages.branches[*parent].attributes;

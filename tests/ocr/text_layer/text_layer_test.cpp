@@ -78,17 +78,22 @@ TEST(InvisibleText, StretchesEachWordOverItsBox) {
 
 TEST(PageReplacement, TurnsTheBoxesUprightAndLeavesOnlyTheImage) {
   struct Case {
-    std::string_view entries, media_box, crop_box;
+    std::string_view entries, media_box, crop_box, inherited;
   };
-  for (const auto& [entries, media_box, crop_box] : std::initializer_list<Case>{
+  for (const auto& [entries, media_box, crop_box, inherited] : std::initializer_list<Case>{
            {"", "[10 20 110 220]", "[10 20 110 220]"},
            {"/CropBox [500 100 15 0]", "[10 20 110 220]", "[15 20 110 100]"},
            {"/CropBox [0 0 5 5]", "[10 20 110 220]", "[10 20 110 220]"},
            {"/CropBox [11 22 107 216] /Rotate 450", "[10 20 210 120]", "[12 23 206 119]"},
            {"/CropBox [11 22 107 216] /Rotate 180", "[10 20 110 220]", "[13 24 109 218]"},
-           {"/CropBox [11 22 107 216] /Rotate -90.0", "[10 20 210 120]", "[14 21 208 117]"}}) {
+           {"/CropBox [11 22 107 216] /Rotate -90.0", "[10 20 210 120]", "[14 21 208 117]"},
+           {"/Rotate /x", "[10 20 210 120]", "[10 20 210 120]", "/Rotate 90"}}) {
     SCOPED_TRACE(entries);
-    const Bytes file = test::PdfBuilder::one_page("", fmt::format("/Annots [] /AA <<>> {}", entries)).bytes();
+    const Bytes file =
+        test::PdfBuilder::one_page("", fmt::format("/Annots [] /AA <<>> {}", entries))
+            .object(2, fmt::format("<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 100 100] {} >>",
+                                   inherited))
+            .bytes();
     EditableDocument document = must(pdf::load_editable_document(file));
     const Image raster{{2, 1}, PixelLayout::rgba, {200, 100, 0, 128, 1, 2, 3, 0}};
     const ReplacedPage replaced =

@@ -117,7 +117,9 @@ TEST(Painting, ColourOperatorsWithBadOperandsChangeNothing) {
   for (const char* bad : {"/x scn", "/x 1 scn", "sc"}) {
     EXPECT_EQ(render(fmt::format("/Spot cs 1 scn {} 0 0 9 9 re f", bad), spaces).at(4, 4), blue) << bad;
   }
-  EXPECT_EQ(render("/Pattern cs sc scn 0 0 1 rg 0 0 9 9 re f").at(4, 4), blue);
+  for (const char* bad : {"sc", "scn", "0.5 scn", "0.5 sc", "(a) scn", "/P 0.5 scn"}) {
+    EXPECT_EQ(render(fmt::format("/Pattern cs {} 0 0 1 rg 0 0 9 9 re f", bad)).at(4, 4), blue) << bad;
+  }
   for (const char* bad : {"1 0 RG", "/x G", "K", "SC", "CS"}) {
     const Picture stroke = render(fmt::format("9 w 0 0 1 RG {} 0 50 m 99 50 l S", bad));
     EXPECT_EQ(stroke.at(50, 50), blue) << bad;
@@ -224,6 +226,7 @@ TEST(Painting, WhatCannotBeDrawnFailsThePage) {
       {patterned(fill, "1 1 g"), "unsupported content"},
       {patterned(fill, "q"), "unfinished"},
       {patterned(fill, "", "/PaintType 2"), "/PaintType"},
+      {patterned("/Pattern cs 0.5 /P scn 0 0 50 50 re f", ""), "unsupported pattern colour"},
       {patterned(fill, "", "/XStep 0"), "step is too small"},
       {patterned(fill, "", "/XStep 0.001 /YStep 0.001"), "work limit"},
   };
