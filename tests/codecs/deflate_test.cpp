@@ -1,8 +1,11 @@
 #include "codecs/deflate.h"
 
+#define ZLIB_CONST
 #include <zlib.h>
 
+#include "codecs/best_deflate.h"
 #include "codecs/deflate/code_lengths.h"
+#include "codecs/deflate/final_block.h"
 #include "codecs/fixtures.h"
 #include "codecs/inflate.h"
 #include "support/results.h"
@@ -22,12 +25,20 @@ Bytes uncompressed_by_zlib(ByteView stream, std::size_t size) {
   return output;
 }
 
-Bytes compressed_by_zlib(ByteView input) {
+Bytes compressed_by_zlib(ByteView input, int level = Z_DEFAULT_COMPRESSION) {
   uLongf length = compressBound(input.size());
   Bytes output(length);
-  compress(output.data(), &length, input.data(), input.size());
+  compress2(output.data(), &length, input.data(), input.size(), level);
   output.resize(length);
   return output;
+}
+
+// Fails from its `count`th run on.
+StopTest stop_after(int count) {
+  return StopTest([count, runs = 0]() mutable -> Status {
+    if (++runs >= count) return fail("stopped");
+    return {};
+  });
 }
 
 TEST(Deflate, ZlibReadsItBackAndDoesNoBetter) {
@@ -57,6 +68,93 @@ TEST(Deflate, ZlibReadsItBackAndDoesNoBetter) {
   }
   EXPECT_EQ(must(zlib_compress({})), from_hex("78 9C 03 00 00 00 00 01"));
   EXPECT_EQ(error_of(zlib_compress(Bytes(100'000), always_stop())), "stopped");
+}
+
+// Stored, fixed and dynamic final blocks are each joined to what follows. Only the bytes near a seam compress
+// worse than they would in one piece.
+TEST(BestDeflate, SlicesMakeOneStreamThatZlibReadsBack) {
+  constexpr std::size_t slice = zlib_best_slice_size;
+  const Bytes inputs[] = {{},           {7},          Bytes(slice), Bytes(slice + 1, 'a'), noise(slice + 9),
+                          noise(2 * slice + 3, 3), sample_picture(700, 600).pixels};
+  for (const Bytes& input : inputs) {
+    const Bytes stream = must(zlib_compress_best(input, {}));
+    EXPECT_EQ(Bytes(stream.begin(), stream.begin() + 2), from_hex("78 DA"));
+    EXPECT_TRUE(uncompressed_by_zlib(stream, input.size()) == input) << input.size();
+    EXPECT_LE(stream.size(), compressed_by_zlib(input, Z_BEST_COMPRESSION).size() * 101 / 100 + 64) << input.size();
+  }
+}
+
+TEST(BestDeflate, TestsItsStopOnceASlice) {
+  const Bytes input = noise(3 * zlib_best_slice_size);
+  for (const int polls : {1, 2, 3}) {
+    EXPECT_EQ(error_of(zlib_compress_best(input, stop_after(polls))), "stopped") << polls;
+  }
+  EXPECT_TRUE(zlib_compress_best(input, stop_after(4)).has_value());
+}
+
+// Where zlib's inflater, stopping at each block, says that the final block begins and ends.
+deflate::FinalBlock final_block_by_zlib(ByteView data) {
+  z_stream stream{};
+  EXPECT_EQ(inflateInit2(&stream, -MAX_WBITS), Z_OK);
+  stream.next_in = data.data();
+  stream.avail_in = static_cast<uInt>(data.size());
+  Bytes output(1 << 16);
+  deflate::FinalBlock found;
+  std::uint64_t boundary = 0;
+  for (;;) {
+    stream.next_out = output.data();
+    stream.avail_out = static_cast<uInt>(output.size());
+    const int outcome = inflate(&stream, Z_BLOCK);
+    EXPECT_TRUE(outcome == Z_OK || outcome == Z_BUF_ERROR);
+    if (outcome != Z_OK && outcome != Z_BUF_ERROR) break;
+    if ((stream.data_type & 128) == 0) continue;
+    const std::uint64_t position = 8 * std::uint64_t{stream.total_in} - (stream.data_type & 63);
+    if ((stream.data_type & 64) != 0) {
+      found = {boundary, position};
+      break;
+    }
+    boundary = position;
+  }
+  inflateEnd(&stream);
+  return found;
+}
+
+// Stored, fixed and dynamic blocks, one or many, in streams of zlib's and of libdeflate's.
+TEST(FinalBlock, IsWhereZlibFindsIt) {
+  std::vector<Bytes> streams;
+  for (const Bytes& input : {Bytes{}, Bytes{7}, noise(100'000), noise(300'000, 5), sample_picture(300, 200).pixels}) {
+    for (const int level : {0, 1, 9}) streams.push_back(compressed_by_zlib(input, level));
+    streams.push_back(must(zlib_compress_best(input, {})));
+  }
+  for (const std::string_view hex : {"03 00", "01 02 00 FD FF 61 62", "00 01 00 FE FF 61 4B 04 00",
+                                     "00 01 00 FE FF 61 00 00 00 FF FF 03 00"}) {
+    streams.push_back(from_hex(fmt::format("78 9C {} 00 00 00 00", hex)));
+  }
+  for (const Bytes& stream : streams) {
+    const ByteView body = ByteView(stream).subspan(2, stream.size() - 6);
+    const deflate::FinalBlock expected = final_block_by_zlib(body);
+    const deflate::FinalBlock found = must(deflate::find_final_block(body));
+    EXPECT_EQ(found.start, expected.start) << stream.size();
+    EXPECT_EQ(found.end, expected.end) << stream.size();
+    EXPECT_EQ(ceil_div(found.end, 8), body.size());
+  }
+}
+
+TEST(FinalBlock, NamesTheDamage) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", "unexpected end of file"},
+      {"00 01 00 FE FF 61", "unexpected end of file"},
+      {"01 05 00 00 00", "corrupt deflate block length"},
+      {"07", "invalid deflate block type"},
+      {"FD 00 00", "invalid deflate literal code count"},
+      {"05 E0 93 24 49 92 24 49 92 00", "invalid deflate Huffman tree"},
+  };
+  for (const auto& [hex, message] : cases) {
+    EXPECT_EQ(error_of(deflate::find_final_block(from_hex(hex))), message) << hex;
+  }
+  for_each_damaged(must(zlib_compress_best(sample_picture(40, 30).pixels, {})), 300, [](const Bytes& damaged) {
+    (void)deflate::find_final_block(damaged);
+  });
 }
 
 TEST(Deflate, FoldsOverlongCodesIntoACompleteCode) {

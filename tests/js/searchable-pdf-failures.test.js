@@ -5,7 +5,7 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const { test } = require('node:test');
 const { Cancellation, recognizePdf } = require('../..');
-const { drawPage } = require('./support/pages');
+const { drawPage, noisePng } = require('./support/pages');
 const { buildPdf, scanOf, scannedPdf, stream } = require('./support/pdf-files');
 
 const run = async (input, options = {}, limits = {}) => recognizePdf(input, { limits }, options, new Cancellation());
@@ -131,4 +131,19 @@ test('a PDF/A refusal names forceOcr only where the same call with it would pass
     await assert.rejects(run(input, options), { message }, `${JSON.stringify(options)}`);
   }
   for (const input of [form, typed]) assert.equal((await run(input, { forceOcr: true })).pages, 2);
+});
+
+test('a deadline and a cancel reach the compression of an image', { timeout: 60_000 }, async () => {
+  const noise = noisePng(2600, 2600); // About ten seconds of compressing, all at once, were it not polled.
+  for (const [timeoutMs, cancelAfterMs, message] of [
+    [1000, undefined, 'OCR recognition exceeded its deadline'],
+    [600_000, 1000, 'OCR cancelled'],
+  ]) {
+    const cancellation = new Cancellation();
+    const timer = cancelAfterMs && setTimeout(() => cancellation.cancel(), cancelAfterMs);
+    const start = performance.now();
+    await assert.rejects(recognizePdf(noise, { limits: { timeoutMs } }, {}, cancellation), { message });
+    clearTimeout(timer);
+    assert.ok(performance.now() - start < 4000, `${message} after ${performance.now() - start} ms`);
+  }
 });

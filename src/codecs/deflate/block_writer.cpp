@@ -8,17 +8,6 @@
 namespace vexa::codecs::deflate {
 namespace {
 
-constexpr std::uint16_t end_of_block = 256;
-constexpr std::uint16_t first_length_symbol = 257;
-constexpr std::uint16_t max_match_symbol = 285;
-
-// The code-length alphabet, RFC 1951, 3.2.7.
-constexpr std::uint16_t repeat_previous = 16;
-constexpr std::uint16_t few_zeros = 17;
-constexpr std::uint16_t many_zeros = 18;
-constexpr std::array<std::uint8_t, 19> length_code_order = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
-
 // The tables of 3.2.5 are floating point: a symbol gives the exponent and `precision` bits after the leading
 // one, and the extra bits give the rest.
 Symbol range_symbol(std::size_t value, unsigned precision) {
@@ -34,18 +23,6 @@ Symbol length_symbol(std::size_t length) {
   symbol.value += first_length_symbol;
   return symbol;
 }
-
-struct FixedCodes {
-  CodeTable literals = CodeTable(288, {.length = 8});
-  CodeTable distances = CodeTable(30, {.length = 5});
-
-  FixedCodes() {
-    std::fill(&literals[144], &literals[256], Code{.length = 9});
-    std::fill(&literals[256], &literals[280], Code{.length = 7});
-    assign_codes(literals);
-    assign_codes(distances);
-  }
-};
 
 void run_length_code_lengths(const CodeTable& codes, std::vector<Symbol>& sequence) {
   std::optional<std::uint8_t> previous;
@@ -114,7 +91,7 @@ void BlockWriter::add_match(std::size_t length, std::size_t distance) {
 }
 
 void BlockWriter::write_block(std::optional<ByteView> raw, bool final) {
-  static const FixedCodes fixed;
+  const FixedCodes& fixed = fixed_codes();
   literal_frequencies_[end_of_block] = 1;
   const DynamicHeader header(*this);
   const std::uint64_t dynamic_size =

@@ -90,6 +90,18 @@ void assign_codes(CodeTable& table) {
   }
 }
 
+const FixedCodes& fixed_codes() {
+  static const FixedCodes codes = [] {
+    FixedCodes fixed{CodeTable(288, {.length = 8}), CodeTable(30, {.length = 5})};
+    std::fill(&fixed.literals[144], &fixed.literals[256], Code{.length = 9});
+    std::fill(&fixed.literals[256], &fixed.literals[280], Code{.length = 7});
+    assign_codes(fixed.literals);
+    assign_codes(fixed.distances);
+    return fixed;
+  }();
+  return codes;
+}
+
 CodeTable build_limited_code_lengths(std::span<const std::uint32_t> frequencies, unsigned max_length) {
   std::vector<Node> nodes = collect_leaves(frequencies);
   CodeTable table(*std::ranges::max(nodes, {}, &Node::symbol).symbol + 1);

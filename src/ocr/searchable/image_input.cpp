@@ -35,12 +35,12 @@ Result<Image> decode_opaque(ImageFile& file, const PdfJob& job) {
   return image;
 }
 
-Result<pdf::EditableDocument> one_page_document(Image image, Density density) {
+Result<pdf::EditableDocument> one_page_document(Image image, Density density, const StopTest& stop) {
   const Rect box{0, 0, image.size.width * points_per_inch / density.x,
                  image.size.height * points_per_inch / density.y};
   pdf::NewDocument file("1.7");
   const pdf::ObjectId scan = add_rgb_image(file.document(), std::move(image));
-  TRY(compress_stream(file.document(), scan));
+  TRY(compress_stream(file.document(), scan, stop));
   const pdf::ObjectId content = file.document().add_stream(
       {}, to_bytes(fmt::format("q {} 0 0 {} 0 0 cm /Scan Do Q", number_text(box.x1), number_text(box.y1))));
   file.add_page(box, {{"Resources", xobject_resources("Scan", scan)}, {"Contents", content}});
@@ -61,7 +61,9 @@ Result<Bytes> image_to_pdf(ByteView input, const PdfJob& job) {
   const std::uint64_t pixels = file.size().pixel_count();
   if (pixels == 0 || pixels > job.request.limits.max_pixels) return fail(pixel_limit_exceeded);
   const Density density = TRY(image_density(file, job.options));
-  return write_document(TRY(one_page_document(TRY(decode_opaque(file, job)), density)), job.working_bytes());
+  Image image = TRY(decode_opaque(file, job));
+  return write_document(TRY(one_page_document(std::move(image), density, job.deadline.stop_test())),
+                        job.working_bytes());
 }
 
 }  // namespace vexa::ocr

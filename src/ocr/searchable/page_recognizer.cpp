@@ -74,7 +74,7 @@ Result<Rect> PageRecognizer::replace_page(pdf::ObjectId page, const Image& raste
     document_.set_object(replaced.image, {});
     return replaced.media_box;
   }
-  if (job_.options.optimize > 0) TRY(compress_stream(document_, replaced.image));
+  if (job_.options.optimize > 0) TRY(compress_stream(document_, replaced.image, stop_));
   page_image_bytes_ += document_.find_stream(replaced.image)->stream->size();
   const bool may_shrink_later = job_.options.optimize > 1;
   if (!may_shrink_later &&

@@ -44,7 +44,7 @@ Status TextOnlyPdf::add_text_layer(pdf::ObjectId page, const Rect& box, std::str
 Status TextOnlyPdf::compress_from(pdf::ObjectId first) {
   const auto& objects = file_.document().objects();
   for (auto entry = objects.find(first); entry != objects.end(); ++entry) {
-    TRY(compress_stream(file_.document(), entry->first));
+    TRY(compress_stream(file_.document(), entry->first, stop_));
     TRY(stop_());
     const std::size_t length = entry->second.stream ? entry->second.stream->size() : 0;
     if (length > remaining_) return fail(pdf::pdf_output_exceeded);

@@ -9,12 +9,12 @@ constexpr std::size_t filter_entry_size = std::string_view("/Filter/FlateDecode"
 
 }  // namespace
 
-Status compress_stream(EditableDocument& document, ObjectId id) {
+Status compress_stream(EditableDocument& document, ObjectId id, const StopTest& stop) {
   const EditableObject& object = *TRY(document.object(id));
   if (!object.stream || object.value.find("Filter") != nullptr) return {};
   const std::size_t length = object.stream->size();
   if (length <= filter_entry_size) return {};
-  Bytes compressed = TRY(codecs::zlib_compress_best(object.stream->view()));
+  Bytes compressed = TRY(codecs::zlib_compress_best(object.stream->view(), stop));
   if (compressed.size() + filter_entry_size >= length) return {};
 
   Dictionary dictionary = *TRY(required(object.value.as_dictionary(), "stream without a dictionary"));
@@ -29,7 +29,7 @@ Status compress_unfiltered_streams(EditableDocument& document, const StopTest& s
   for (const auto& [id, object] : document.objects()) {
     if (!object.stream || object.value.get("Type").is_name("Metadata")) continue;
     TRY(stop());
-    TRY(compress_stream(document, id));
+    TRY(compress_stream(document, id, stop));
   }
   return {};
 }

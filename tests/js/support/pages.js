@@ -1,7 +1,8 @@
-// Pages of text to recognise, drawn by an independent renderer.
+// Pages of text to recognise, drawn by an independent renderer, and pictures of noise.
 'use strict';
 
 const { execFileSync } = require('node:child_process');
+const { randomBytes } = require('node:crypto');
 const { crc32, deflateSync } = require('node:zlib');
 
 /** Black lines on white, as a PNG file. `lines` are XML character data. */
@@ -53,4 +54,7 @@ function turnedAnticlockwise({ width, height, pixels }) {
   return { width: height, height: width, pixels: turned };
 }
 
-module.exports = { drawPage, exifOrientation, grayPng, turnedAnticlockwise };
+/** Bytes that are each 0, 127 or 254 at random: as samples, slow to compress well. */
+const noiseSamples = (size) => randomBytes(size).map((byte) => 127 * (byte % 3));
+
+module.exports = { drawPage, exifOrientation, grayPng, noiseSamples, turnedAnticlockwise };

@@ -182,7 +182,7 @@ TEST(OptimizeImages, CompressingAnImageEarlyChangesNothing) {
   const PdfBuilder page = page_with("", photograph().pixels);
   for (const std::uint8_t level : {1, 2}) {
     EditedPdf early(page);
-    ASSERT_OK(pdf::compress_stream(early.document, {5}));
+    ASSERT_OK(pdf::compress_stream(early.document, {5}, {}));
     ASSERT_OK(optimize_images(early.document, {.optimize = level}, area, {}));
     EXPECT_TRUE(to_bytes(early.at(5).stream->view()) == Optimized(page, {.optimize = level}).data());
   }

@@ -36,19 +36,19 @@ struct Candidate {
   std::size_t cost() const { return data.size() + overhead; }
 };
 
-Result<Candidate> deflated(const OptimizableImage& image, ByteView samples) {
-  Bytes data = TRY(codecs::zlib_compress_best(samples));
+Result<Candidate> deflated(const OptimizableImage& image, ByteView samples, const StopTest& stop) {
+  Bytes data = TRY(codecs::zlib_compress_best(samples, stop));
   Candidate candidate{*image.object->value.as_dictionary(), std::move(data)};
   dictionary_set(candidate.dictionary, "Filter", PdfObject::name("FlateDecode"));
   dictionary_remove(candidate.dictionary, "DecodeParms");
   return candidate;
 }
 
-Result<Candidate> indexed(const OptimizableImage& image, const IndexedPixels& pixels) {
+Result<Candidate> indexed(const OptimizableImage& image, const IndexedPixels& pixels, const StopTest& stop) {
   constexpr std::size_t color_space_overhead = 100;
   const auto colors = static_cast<std::int64_t>(pixels.lookup.size() / image.components());
   const std::string_view base = image.layout() == PixelLayout::rgb ? "DeviceRGB" : "DeviceGray";
-  Candidate candidate = TRY(deflated(image, pixels.indices));
+  Candidate candidate = TRY(deflated(image, pixels.indices, stop));
   dictionary_set(candidate.dictionary, "ColorSpace",
                  pdf::Array{PdfObject::name("Indexed"), PdfObject::name(base), PdfObject::integer(colors - 1),
                             pdf::PdfString{.bytes = pixels.lookup, .hex_form = true}});
@@ -106,13 +106,13 @@ class ImageOptimizer {
     const Result<Bytes> samples = decode_flate_predictor_stream(document_, image, stop_);
     if (!samples) return std::nullopt;
     std::optional<Candidate> best;
-    if (!is_deflated_by_us) best = TRY(deflated(image, *samples));
+    if (!is_deflated_by_us) best = TRY(deflated(image, *samples, stop_));
     if (!may_lose_detail(image)) return best;
 
     const std::optional<IndexedPixels> pixels =
         TRY(quantize_to_palette({image.size, image.layout(), *samples}, qualities_->palette, stop_));
     if (!pixels) return best;
-    Candidate with_palette = TRY(indexed(image, *pixels));
+    Candidate with_palette = TRY(indexed(image, *pixels, stop_));
     if (!best || with_palette.cost() < best->cost()) best = std::move(with_palette);
     return best;
   }
