@@ -17,16 +17,16 @@ namespace {
 constexpr std::array<std::uint8_t, 2> zlib_header = {0x78, 0xDA};
 constexpr int level = 9;
 
-// The LEN and NLEN fields of an empty stored block (RFC 1951, 3.2.4), which follow its three header bits and the
-// padding to a byte boundary.
+// The LEN and NLEN fields of an empty stored block (RFC 1951, 3.2.4), which follow its three header bits and
+// the padding to a byte boundary.
 constexpr std::array<std::uint8_t, 4> empty_stored_lengths = {0x00, 0x00, 0xFF, 0xFF};
 constexpr unsigned stored_header_bits = 3;
 
 using Compressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
 
-// Appends one slice's deflate data with its final block made an ordinary one (RFC 1951, 3.2.3), followed by an
-// empty stored block that brings the next slice's data to a byte boundary. That block's header is three zero
-// bits, which the padding of the last byte holds where it is long enough.
+// Appends one slice's deflate data with its final block made an ordinary one (RFC 1951, 3.2.3), followed by
+// an empty stored block that brings the next slice's data to a byte boundary. That block's header is three
+// zero bits, which the padding of the last byte holds where it is long enough.
 Status append_unfinished(Bytes& output, MutableByteView data) {
   const deflate::FinalBlock final_block = TRY(deflate::find_final_block(data));
   data[final_block.start / 8] &= ~(1U << (final_block.start % 8));

@@ -9,7 +9,7 @@ namespace vexa::codecs {
 // the one before, which costs about 150 bytes a slice, and even the slowest data takes a quarter of a second.
 inline constexpr std::size_t zlib_best_slice_size = 512 << 10;
 
-// A zlib stream (RFC 1950) at level 9, for data that is kept. Fails only when `stop` does, or memory runs out.
+// A zlib stream (RFC 1950) at level 9, for data that is kept. Fails when `stop` does, or memory runs out.
 Result<Bytes> zlib_compress_best(ByteView input, const StopTest& stop);
 
 }  // namespace vexa::codecs

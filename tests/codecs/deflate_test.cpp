@@ -33,14 +33,6 @@ Bytes compressed_by_zlib(ByteView input, int level = Z_DEFAULT_COMPRESSION) {
   return output;
 }
 
-// Fails from its `count`th run on.
-StopTest stop_after(int count) {
-  return StopTest([count, runs = 0]() mutable -> Status {
-    if (++runs >= count) return fail("stopped");
-    return {};
-  });
-}
-
 TEST(Deflate, ZlibReadsItBackAndDoesNoBetter) {
   Bytes far_repeats;
   for (const std::size_t period : {32'505, 32'506, 32'507, 4096}) {
@@ -74,22 +66,28 @@ TEST(Deflate, ZlibReadsItBackAndDoesNoBetter) {
 // worse than they would in one piece.
 TEST(BestDeflate, SlicesMakeOneStreamThatZlibReadsBack) {
   constexpr std::size_t slice = zlib_best_slice_size;
-  const Bytes inputs[] = {{},           {7},          Bytes(slice), Bytes(slice + 1, 'a'), noise(slice + 9),
-                          noise(2 * slice + 3, 3), sample_picture(700, 600).pixels};
+  const Bytes inputs[] = {{},
+                          {7},
+                          Bytes(slice),
+                          Bytes(slice + 1, 'a'),
+                          noise(slice + 9),
+                          noise(2 * slice + 3, 3),
+                          sample_picture(700, 600).pixels};
   for (const Bytes& input : inputs) {
     const Bytes stream = must(zlib_compress_best(input, {}));
     EXPECT_EQ(Bytes(stream.begin(), stream.begin() + 2), from_hex("78 DA"));
     EXPECT_TRUE(uncompressed_by_zlib(stream, input.size()) == input) << input.size();
-    EXPECT_LE(stream.size(), compressed_by_zlib(input, Z_BEST_COMPRESSION).size() * 101 / 100 + 64) << input.size();
+    EXPECT_LE(stream.size(), compressed_by_zlib(input, Z_BEST_COMPRESSION).size() * 101 / 100 + 64)
+        << input.size();
   }
 }
 
 TEST(BestDeflate, TestsItsStopOnceASlice) {
   const Bytes input = noise(3 * zlib_best_slice_size);
-  for (const int polls : {1, 2, 3}) {
+  for (const int polls : {0, 1, 2}) {
     EXPECT_EQ(error_of(zlib_compress_best(input, stop_after(polls))), "stopped") << polls;
   }
-  EXPECT_TRUE(zlib_compress_best(input, stop_after(4)).has_value());
+  EXPECT_OK(zlib_compress_best(input, stop_after(3)));
 }
 
 // Where zlib's inflater, stopping at each block, says that the final block begins and ends.
@@ -122,7 +120,8 @@ deflate::FinalBlock final_block_by_zlib(ByteView data) {
 // Stored, fixed and dynamic blocks, one or many, in streams of zlib's and of libdeflate's.
 TEST(FinalBlock, IsWhereZlibFindsIt) {
   std::vector<Bytes> streams;
-  for (const Bytes& input : {Bytes{}, Bytes{7}, noise(100'000), noise(300'000, 5), sample_picture(300, 200).pixels}) {
+  for (const Bytes& input :
+       {Bytes{}, Bytes{7}, noise(100'000), noise(300'000, 5), sample_picture(300, 200).pixels}) {
     for (const int level : {0, 1, 9}) streams.push_back(compressed_by_zlib(input, level));
     streams.push_back(must(zlib_compress_best(input, {})));
   }
@@ -152,9 +151,8 @@ TEST(FinalBlock, NamesTheDamage) {
   for (const auto& [hex, message] : cases) {
     EXPECT_EQ(error_of(deflate::find_final_block(from_hex(hex))), message) << hex;
   }
-  for_each_damaged(must(zlib_compress_best(sample_picture(40, 30).pixels, {})), 300, [](const Bytes& damaged) {
-    (void)deflate::find_final_block(damaged);
-  });
+  for_each_damaged(must(zlib_compress_best(sample_picture(40, 30).pixels, {})), 300,
+                   [](const Bytes& damaged) { (void)deflate::find_final_block(damaged); });
 }
 
 TEST(Deflate, FoldsOverlongCodesIntoACompleteCode) {

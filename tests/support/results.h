@@ -4,9 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "base/result.h"
+#include "base/stop_test.h"
 
 namespace vexa::test {
 
@@ -21,6 +23,15 @@ T must(Result<T> result) {
 template <typename T>
 std::string error_of(const Result<T>& result) {
   return result ? "(no error)" : result.error().message;
+}
+
+// Lets `polls` runs pass, and fails every later one with "stopped".
+inline StopTest stop_after(int polls) {
+  return StopTest([left = std::make_shared<int>(polls)]() -> Status {
+    if (*left == 0) return fail("stopped");
+    --*left;
+    return {};
+  });
 }
 
 }  // namespace vexa::test

@@ -22,7 +22,7 @@ class LowBitReader {
   std::uint64_t position() const { return std::uint64_t{8} * next_byte_ - count_; }
   bool overran() const { return position() > std::uint64_t{8} * data_.size(); }
 
-  // Buffers at least 56 bits. Bytes past the end read as zeros.
+  // Buffers at least 56 bits, and at most 63. Bytes past the end read as zeros.
   void refill() {
     if (next_byte_ + 8 <= data_.size()) [[likely]] {
       // The bits above the count are those of the next byte, which the next refill adds again.
@@ -32,7 +32,7 @@ class LowBitReader {
       count_ += 8 * bytes;
       return;
     }
-    for (; count_ <= 56; count_ += 8, ++next_byte_) {
+    for (; count_ < 56; count_ += 8, ++next_byte_) {
       if (next_byte_ < data_.size()) buffer_ |= std::uint64_t{data_[next_byte_]} << count_;
     }
   }
@@ -97,8 +97,11 @@ class Decoder {
         decoder.long_codes_.push_back({code, static_cast<std::uint16_t>(symbol)});
         continue;
       }
-      for (std::uint32_t bits = code.bits; code.length != 0 && bits < decoder.lookup_.size(); bits += 1U << code.length)
-        decoder.lookup_[bits] = {static_cast<std::uint16_t>(symbol), code.length};
+      const Entry entry{static_cast<std::uint16_t>(symbol), code.length};
+      for (std::size_t bits = code.bits; code.length != 0 && bits < decoder.lookup_.size();
+           bits += 1U << code.length) {
+        decoder.lookup_[bits] = entry;
+      }
     }
     return decoder;
   }
@@ -154,7 +157,9 @@ Result<BlockCodes> read_dynamic_codes(LowBitReader& bits) {
     return fail("invalid deflate literal code count");
 
   std::array<std::uint8_t, length_code_order.size()> length_code_lengths{};
-  for (std::size_t i = 0; i < length_code_count; ++i) length_code_lengths[length_code_order[i]] = TRY(bits.read(3));
+  for (std::size_t i = 0; i < length_code_count; ++i) {
+    length_code_lengths[length_code_order[i]] = TRY(bits.read(3));
+  }
   const Decoder length_codes = TRY(Decoder::build(length_code_lengths));
 
   std::vector<std::uint8_t> lengths;
@@ -178,22 +183,25 @@ Result<BlockCodes> read_dynamic_codes(LowBitReader& bits) {
   }
   if (lengths[end_of_block] == 0) return fail("invalid deflate code length table");
   const std::span<const std::uint8_t> all(lengths);
-  return BlockCodes{TRY(Decoder::build(all.first(literal_count))), TRY(Decoder::build(all.subspan(literal_count)))};
+  return BlockCodes{TRY(Decoder::build(all.first(literal_count))),
+                    TRY(Decoder::build(all.subspan(literal_count)))};
 }
 
 const BlockCodes& fixed_block_codes() {
-  static const BlockCodes codes{Decoder::of_codes(fixed_codes().literals), Decoder::of_codes(fixed_codes().distances)};
+  static const BlockCodes codes{Decoder::of_codes(fixed_codes().literals),
+                                Decoder::of_codes(fixed_codes().distances)};
   return codes;
 }
 
-// A turn takes at most 48 bits, one refill's worth. The end of the data is tested after each literal or length
-// code, and so before the end of the block is accepted.
+// A turn takes at most 48 bits, one refill's worth. The end of the data is tested after each literal or
+// length code, and so before the end of the block is accepted.
 Status skip_symbols(LowBitReader& bits, const BlockCodes& codes) {
   for (;;) {
     bits.refill();
     const std::uint16_t symbol = codes.literals.decode(bits);
-    if (bits.overran()) [[unlikely]]
+    if (bits.overran()) [[unlikely]] {
       return fail(unexpected_end);
+    }
     if (symbol < end_of_block) continue;
     if (symbol == end_of_block) return {};
     if (symbol > max_match_symbol) return fail("invalid deflate length code");

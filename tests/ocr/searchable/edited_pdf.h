@@ -34,12 +34,4 @@ inline std::string ask_mutool(std::string_view command, ByteView file, std::stri
 
 inline std::string picture_of(ByteView file) { return ask_mutool("draw -q -F ppm -o -", file); }
 
-inline StopTest stop_after(int polls) {
-  return StopTest([left = std::make_shared<int>(polls)]() -> Status {
-    if (*left == 0) return fail("stopped");
-    --*left;
-    return {};
-  });
-}
-
 }  // namespace vexa::test

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "codecs/best_deflate.h"
 #include "codecs/deflate.h"
 #include "codecs/jpeg/decoder.h"
 #include "edited_pdf.h"
@@ -38,8 +39,9 @@ Bytes stored(ByteView data) {
 // An 8-bit RGB image, unless `entries` say otherwise.
 std::string image_entries(std::string_view entries) {
   pdf::PdfObject given = test::parse_value(fmt::format("<< {} >>", entries));
-  std::string all = fmt::format("/Subtype /Image /Height {} {}", side, entries);
+  std::string all = fmt::format("/Subtype /Image {}", entries);
   if (given.find("Width") == nullptr) all += fmt::format(" /Width {}", side);
+  if (given.find("Height") == nullptr) all += fmt::format(" /Height {}", side);
   if (given.find("ColorSpace") == nullptr) all += " /ColorSpace /DeviceRGB";
   if (given.find("BitsPerComponent") == nullptr) all += " /BitsPerComponent 8";
   return all;
@@ -195,6 +197,21 @@ TEST(OptimizeImages, CompressesOtherStreamsAndCanBeStopped) {
   EXPECT_EQ(test::error_of(optimize_images(edited.document, {.optimize = 2}, area, test::stop_after(50))),
             "stopped");
   EXPECT_EQ(edited.at(5).stream->size(), 3 * area);
+}
+
+TEST(OptimizeImages, PollsWhileItCompressesAnImage) {
+  const auto polls_for = [](std::uint32_t height) {
+    const std::size_t pixels = std::size_t{side} * height;
+    EditedPdf edited(page_with(fmt::format("/Height {}", height), Bytes(3 * pixels, 7)));
+    int polls = 0;
+    must(optimize_images(edited.document, {.optimize = 1}, pixels, StopTest([&polls]() -> Status {
+                           ++polls;
+                           return {};
+                         })));
+    return polls;
+  };
+  const std::uint32_t tall = 4 * codecs::zlib_best_slice_size / (3 * side);
+  EXPECT_GE(polls_for(tall), polls_for(side) + 3);
 }
 
 TEST(Quantize, AnyColoursThatFitThePaletteAreKeptExactly) {
