@@ -6,6 +6,7 @@ const { execFile } = require('node:child_process');
 const { readFileSync } = require('node:fs');
 const { promisify } = require('node:util');
 const { constants, deflateRawSync, deflateSync } = require('node:zlib');
+const { noiseSamples } = require('./pages');
 const { buildPdf, stream } = require('./pdf-files');
 
 const letter = '/MediaBox [0 0 612 792]';
@@ -41,6 +42,8 @@ const bombs = {
   'one string of 150 MB': () => withContent(deflateSync(Buffer.alloc(150e6, 'a').fill('(', 0, 1).fill(')Tj', 150e6 - 3), { level: 1 })),
   'an array of 70 million numbers': () => withContent(deflateSync(Buffer.alloc(140e6, '0 ').fill('[', 0, 1), { level: 1 })),
   'gigabytes of image data': () => paintImage(image(2000, 2000, '/BitsPerComponent 8 /Filter /FlateDecode', deflated(4096, 0))),
+  'an unpainted image of noise, to recompress': () => page('', '/XObject << /X 3 0 R >>',
+    { 3: image(4000, 5000, '/BitsPerComponent 8 /Filter /FlateDecode', deflateSync(noiseSamples(4000 * 5000), { level: 1 })) }),
   'a huge declared image': () => paintImage(image(2e9, 2e9, '/BitsPerComponent 1 /Filter /CCITTFaxDecode', '')),
   'a huge declared page': () => page('', '', {}, '/MediaBox [0 0 1e30 1e30]'),
   'a huge declared table': () => Buffer.from('%PDF-1.7\nxref\n0 4000000000\ntrailer\n<< /Size 4000000000 >>\nstartxref\n9\n%%EOF'),
