@@ -5,7 +5,7 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const { test } = require('node:test');
 const { Cancellation, recognizePdf } = require('../..');
-const { drawPage, noisePng } = require('./support/pages');
+const { drawPage, grayPng, noiseSamples } = require('./support/pages');
 const { buildPdf, scanOf, scannedPdf, stream } = require('./support/pdf-files');
 
 const run = async (input, options = {}, limits = {}) => recognizePdf(input, { limits }, options, new Cancellation());
@@ -134,7 +134,8 @@ test('a PDF/A refusal names forceOcr only where the same call with it would pass
 });
 
 test('a deadline and a cancel reach the compression of an image', { timeout: 60_000 }, async () => {
-  const noise = noisePng(2600, 2600); // About ten seconds of compressing, all at once, were it not polled.
+  // About ten seconds of compressing, all at once, were it not polled.
+  const noise = grayPng({ width: 4000, height: 4000, pixels: noiseSamples(16e6) });
   for (const [timeoutMs, cancelAfterMs, message] of [
     [1000, undefined, 'OCR recognition exceeded its deadline'],
     [600_000, 1000, 'OCR cancelled'],
@@ -142,7 +143,7 @@ test('a deadline and a cancel reach the compression of an image', { timeout: 60_
     const cancellation = new Cancellation();
     const timer = cancelAfterMs && setTimeout(() => cancellation.cancel(), cancelAfterMs);
     const start = performance.now();
-    await assert.rejects(recognizePdf(noise, { limits: { timeoutMs } }, {}, cancellation), { message });
+    await assert.rejects(recognizePdf(noise, { limits: { timeoutMs } }, { imageDpi: 300 }, cancellation), { message });
     clearTimeout(timer);
     assert.ok(performance.now() - start < 4000, `${message} after ${performance.now() - start} ms`);
   }
