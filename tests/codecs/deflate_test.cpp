@@ -3,6 +3,8 @@
 #define ZLIB_CONST
 #include <zlib.h>
 
+#include <set>
+
 #include "codecs/best_deflate.h"
 #include "codecs/deflate/code_lengths.h"
 #include "codecs/deflate/final_block.h"
@@ -115,6 +117,21 @@ deflate::FinalBlock final_block_by_zlib(ByteView data) {
   }
   inflateEnd(&stream);
   return found;
+}
+
+// A slice whose final block ends on any of a byte's eight bits, the last one included, joins the next: the
+// empty stored block's header may fit in the padding, straddle two bytes or start a byte of its own.
+TEST(BestDeflate, JoinsASliceThatEndsOnAnyBit) {
+  constexpr std::size_t slice = zlib_best_slice_size;
+  std::set<std::uint64_t> ends;
+  for (unsigned seed = 1; seed < 64 && ends.size() < 8; ++seed) {
+    Bytes input(slice - seed);
+    append(input, noise(seed + 10, 256, seed));
+    const Bytes first = must(zlib_compress_best(ByteView(input).first(slice), {}));
+    ends.insert(final_block_by_zlib(ByteView(first).subspan(2, first.size() - 6)).end % 8);
+    EXPECT_TRUE(uncompressed_by_zlib(must(zlib_compress_best(input, {})), input.size()) == input) << seed;
+  }
+  EXPECT_EQ(ends.size(), 8U);
 }
 
 // Stored, fixed and dynamic blocks, one or many, in streams of zlib's and of libdeflate's.
