@@ -125,9 +125,10 @@ export interface RecognizeResult {
 }
 
 /**
- * Recognises PNG, JPEG, TIFF, WebP, BMP and PNM images on the worker pool. Each directory of a TIFF file is a
- * page. An image is turned as its Exif orientation (JPEG, PNG, WebP) or its TIFF Orientation tag says, so word
- * boxes are those of the picture as it is shown. All bytes are copied before the call returns.
+ * Recognises PNG, JPEG, TIFF, WebP, BMP and PNM images on the worker pool; any other file, a PDF among them,
+ * rejects with "Invalid OCR image: …". Each directory of a TIFF file is a page. An image is turned as its Exif
+ * orientation (JPEG, PNG, WebP) or its TIFF Orientation tag says, so word boxes are those of the picture as it is
+ * shown. All bytes are copied before the call returns.
  *
  * Wrong argument types, an empty list, a first language without `model` other than the built-in ones, and
  * oversized inputs or passed models are thrown; every other failure rejects the promise, that of a further
@@ -208,7 +209,8 @@ export interface RecognizePdfResult {
 
 /**
  * Makes a searchable PDF of a PDF document, or of one PNG or JPEG image, whose page shows it upright as its Exif
- * orientation says. Failures are reported as by {@link recognize}.
+ * orientation says. Any other file is read as a PDF: a TIFF, WebP, BMP or PNM image rejects with "Invalid PDF:
+ * invalid file header". Failures are reported as by {@link recognize}.
  */
 export function recognizePdf(
   input: Uint8Array,
