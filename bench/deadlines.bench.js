@@ -21,7 +21,7 @@ const { buildPdf, stream } = require('../tests/js/support/pdf-files');
 const { logLine, report } = require('./support/page');
 
 const answers = {
-  deadline: ['OCR recognition exceeded its deadline', 'Command timed out'],
+  deadline: ['OCR recognition exceeded its deadline'],
   cancel: ['OCR cancelled'],
 };
 const noTimeoutMs = 600_000;
