@@ -5,11 +5,11 @@ const { execFileSync } = require('node:child_process');
 const { randomBytes } = require('node:crypto');
 const { crc32, deflateSync } = require('node:zlib');
 
-/** Black lines on white, as a PNG file. `lines` are XML character data. */
-function drawPage(lines, { width = 1000, fontSize = 42 } = {}) {
+/** Black lines on white, as a PNG file. `lines` are XML character data. By default the page is as tall as they need. */
+function drawPage(lines, { width = 1000, fontSize = 42, height } = {}) {
   const lineHeight = Math.round(fontSize * 1.25);
   const texts = lines.map((line, i) => `<text x="${fontSize}" y="${(i + 1.75) * lineHeight}">${line}</text>`);
-  const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${(lines.length + 2) * lineHeight}">
+  const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height ?? (lines.length + 2) * lineHeight}">
     <g font-family="Liberation Serif" font-size="${fontSize}">${texts.join('')}</g></svg>`;
   return execFileSync('rsvg-convert', ['--background-color=white'], { input: svg, maxBuffer: 1 << 26 });
 }
