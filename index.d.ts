@@ -177,7 +177,10 @@ export interface PdfOptions {
   imageDpi?: number;
   /** Default: "pdfa". */
   outputType?: PdfOutputType;
-  /** How hard images are recompressed, 0 to 3. Default: 1. */
+  /**
+   * How hard images are recompressed, 0 to 3. 0 also leaves the text-layer font uncompressed: 756 KB in place of
+   * 365 KB. Default: 1.
+   */
   optimize?: number;
   /** 0 to 100. Default: 0, which leaves the choice to `optimize`. */
   jpegQuality?: number;
