@@ -125,9 +125,10 @@ export interface RecognizeResult {
 }
 
 /**
- * Recognises PNG, JPEG, TIFF, WebP, BMP and PNM images on the worker pool. Each directory of a TIFF file is a
- * page. An image is turned as its Exif orientation (JPEG, PNG, WebP) or its TIFF Orientation tag says, so word
- * boxes are those of the picture as it is shown. All bytes are copied before the call returns.
+ * Recognises PNG, JPEG, TIFF, WebP, BMP and PNM images on the worker pool; any other file, a PDF among them,
+ * rejects with "Invalid OCR image: …". Each directory of a TIFF file is a page. An image is turned as its Exif
+ * orientation (JPEG, PNG, WebP) or its TIFF Orientation tag says, so word boxes are those of the picture as it is
+ * shown. All bytes are copied before the call returns.
  *
  * Wrong argument types, an empty list, a first language without `model` other than the built-in ones, and
  * oversized inputs or passed models are thrown; every other failure rejects the promise, that of a further
@@ -176,7 +177,10 @@ export interface PdfOptions {
   imageDpi?: number;
   /** Default: "pdfa". */
   outputType?: PdfOutputType;
-  /** How hard images are recompressed, 0 to 3. Default: 1. */
+  /**
+   * How hard images are recompressed, 0 to 3. 0 also leaves the text-layer font uncompressed: 756 KB in place of
+   * 365 KB. Default: 1.
+   */
   optimize?: number;
   /** 0 to 100. Default: 0, which leaves the choice to `optimize`. */
   jpegQuality?: number;
@@ -208,7 +212,8 @@ export interface RecognizePdfResult {
 
 /**
  * Makes a searchable PDF of a PDF document, or of one PNG or JPEG image, whose page shows it upright as its Exif
- * orientation says. Failures are reported as by {@link recognize}.
+ * orientation says. Any other file is read as a PDF: a TIFF, WebP, BMP or PNM image rejects with "Invalid PDF:
+ * invalid file header". Failures are reported as by {@link recognize}.
  */
 export function recognizePdf(
   input: Uint8Array,

@@ -5,6 +5,7 @@ const { execFileSync } = require('node:child_process');
 const path = require('node:path');
 const { createWorker } = require('tesseract.js');
 const { Cancellation, recognize } = require('..');
+const { drawPage } = require('../tests/js/support/pages');
 const { benchmarkPage, dpi, report } = require('./support/page');
 
 /** Times both in turn, and compares the best round of each. */
@@ -21,8 +22,9 @@ async function ratioOf(ours, reference, rounds) {
 }
 
 async function main() {
+  const recognizing = (image) => () => recognize(image, { dpi, psm: 3, limits: { timeoutMs: 600_000 } }, new Cancellation());
   const page = benchmarkPage();
-  const once = () => recognize(page, { dpi, psm: 3, limits: { timeoutMs: 600_000 } }, new Cancellation());
+  const once = recognizing(page);
 
   const installed = execFileSync('dpkg', ['--listfiles', 'tesseract-ocr-eng'], { encoding: 'utf8' });
   const langPath = path.dirname(/^.*\/eng\.traineddata$/m.exec(installed)[0]);
@@ -31,6 +33,12 @@ async function main() {
   const theirs = () => worker.recognize(page, {}, { text: true, tsv: true, hocr: true });
   report('recognize, dense 300-dpi page', 'tesseract.js 7, warm', await ratioOf(once, theirs, 4), 1 / 1.5);
   await worker.terminate();
+
+  // The blank back of a duplex scan is analysed once, and found empty.
+  const a4 = { width: 2480, height: 3508 };
+  const blank = recognizing(drawPage([], a4));
+  const oneLine = recognizing(drawPage(['The other side of this sheet is blank, as many are.'], a4));
+  report('recognize, blank A4 page at 300 dpi', 'the same page with one line', await ratioOf(blank, oneLine, 5), 1);
 
   report('four recognize calls at once', 'one call', await ratioOf(() => Promise.all([1, 2, 3, 4].map(once)), once, 3), 1.25);
 

@@ -4,8 +4,11 @@
 const { readFileSync } = require('node:fs');
 const { drawPage } = require('../../tests/js/support/pages');
 
-const lines = Array.from({ length: 64 }, (_, line) => `On day ${line} the ferry left the northern harbour with ` +
-  `${37 * line} passengers, four crates of oranges and the morning post, and returned before dark.`);
+/** One line of an ordinary log book, different for each day. */
+const logLine = (day) => `On day ${day} the ferry left the northern harbour with ${37 * day} passengers, four ` +
+  'crates of oranges and the morning post, and returned before dark.';
+
+const lines = Array.from({ length: 64 }, (_, line) => logLine(line));
 
 /** A PNG file at 300 dpi: the one that was given to `npm run bench`, or a dense Letter page. */
 const benchmarkPage = () =>
@@ -14,4 +17,4 @@ const benchmarkPage = () =>
 /** Prints one row of the table. */
 const report = (work, against, ratio, atMost) => console.log(JSON.stringify({ work, against, ratio, atMost }));
 
-module.exports = { benchmarkPage, dpi: 300, report };
+module.exports = { benchmarkPage, dpi: 300, logLine, report };

@@ -4,7 +4,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { Cancellation, recognize, recognizePdf } = require('../..');
-const { drawPage, grayPng, turnedAnticlockwise } = require('./support/pages');
+const { drawPage, grayJpeg, grayPng, turnedAnticlockwise } = require('./support/pages');
 const { buildPdf, imageObject, scanOf, scannedPdf, sizeOf, stream } = require('./support/pdf-files');
 const { pageWords, placedWords, renderPage, showObject, streamData, textRuns } = require('./support/pdf-readers');
 
@@ -56,16 +56,17 @@ function inkOfWords(image) {
     })));
 }
 
-async function assertWordsLieOnInk(pdf) {
+/** Drawn at `resolution`, the page shows each word of the text layer within 2 pixels of its ink. */
+async function assertWordsLieOnInk(pdf, resolution = dpi) {
   for (const [index, runs] of (await textRuns(pdf)).entries()) {
-    const ink = inkOfWords(renderPage(pdf, { dpi, page: index + 1 }));
+    const ink = inkOfWords(renderPage(pdf, { dpi: resolution, page: index + 1 }));
     const placed = placedWords(pdf, index + 1);
     assert.deepEqual(placed.map((word) => word.text), words);
     assert.deepEqual(runs.flatMap((found) => found.text.split(' ')), words);
     for (const found of [...placed, ...runs]) {
       const expected = ink[words.indexOf(found.text.split(' ')[0])];
       for (const side of ['left', 'baseline', 'right'].filter((key) => key in found)) {
-        const error = (found[side] * dpi) / 72 - expected[side];
+        const error = (found[side] * resolution) / 72 - expected[side];
         assert.ok(Math.abs(error) <= 2, `page ${index + 1}, ${side} of "${found.text}": ${error} pixels off`);
       }
     }
@@ -164,6 +165,49 @@ test('an image is drawn at its own resolution, so that a pixel limit of its size
   const { pdf, text: found } = await recognizePdf(grayPng(image), { limits }, { imageDpi: 300 }, new Cancellation());
   assert.equal(found, text);
   assertSamePixels(renderPage(pdf, { dpi: 300 }), image);
+});
+
+test('an image is drawn pixel for pixel at any density that its file gives', async () => {
+  const png = (across, down = across) => ({
+    file: grayPng({ width: 121, height: 83, pixels: Buffer.alloc(121 * 83, 255) }, { perMetre: [across, down] }),
+    size: [121, 83],
+  });
+  const jpeg = (unit, density) => ({ file: grayJpeg({ width: 100, height: 90 }, { unit, density }), size: [100, 90] });
+  // The image, the options, its dots per inch across and down, and the size of the page's picture.
+  const cases = [
+    [png(11811), {}, [299.9994, 299.9994], [121, 83]],
+    [png(11800), {}, [299.72, 299.72], [121, 83]],
+    [png(3937), {}, [99.9998, 99.9998], [121, 83]],
+    // The engine wants square pixels: the rows are resampled to the density across.
+    [png(11811, 3937), {}, [299.9994, 99.9998], [121, 249]],
+    [png(3937, 11811), {}, [99.9998, 299.9994], [363, 83]],
+    [png(11811), { imageDpi: 150 }, [150, 150], [121, 83]],
+    // A finer raster is drawn at the resolution asked for: at 600 dpi, 121 pixels come out 242.0005.
+    [png(11811), { oversample: 600 }, [299.9994, 299.9994], [243, 167]],
+    [png(11811), { oversample: 300 }, [299.9994, 299.9994], [121, 83]],
+    [jpeg('cm', 118), {}, [299.72, 299.72], [100, 90]],
+    [jpeg('inch', 72), { imageDpi: 300 }, [300, 300], [100, 90]],
+  ];
+  for (const [{ file, size: [pixelsAcross, pixelsDown] }, options, [across, down], [width, height]] of cases) {
+    const attempt = (maxPixels) => recognizePdf(file, { limits: { maxPixels, timeoutMs: 300_000 } },
+      { forceOcr: true, ...options }, new Cancellation());
+    const { pdf } = await attempt(width * height);
+    const [, , pageWidth, pageHeight] = showObject(pdf, 'pages/1/MediaBox').slice(1, -1).split(' ').map(Number);
+    const label = `${across} by ${down} dpi`;
+    assert.ok(Math.abs(pageWidth / Math.fround((pixelsAcross * 72) / across) - 1) < 1e-6, label);
+    assert.ok(Math.abs(pageHeight / Math.fround((pixelsDown * 72) / down) - 1) < 1e-6, label);
+    const picture = (key) => Number(showObject(pdf, `pages/1/Resources/XObject/OCRPage/${key}`));
+    assert.deepEqual([picture('Width'), picture('Height')], [width, height], label);
+    const limit = width * height === pixelsAcross * pixelsDown ? 'OCR pixel limit exceeded' : 'PDF page pixel limit exceeded';
+    await assert.rejects(attempt(width * height - 1), { message: limit }, label);
+  }
+});
+
+test('the words of an image whose density is far from whole lie on their ink', async () => {
+  // 3900 pixels a metre are 99.06 dpi: the engine is told 100.
+  const { pdf, ...rest } = await run(grayPng(scan, { perMetre: [3900, 3900] }));
+  assert.deepEqual(rest, { text, pages: 1 });
+  await assertWordsLieOnInk(pdf, 3900 * 0.0254);
 });
 
 /** The same file, updated so that a cross-reference stream finds object 9 in an object stream. */

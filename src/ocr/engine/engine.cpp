@@ -196,6 +196,7 @@ Status Engine::recognize(ByteView orientation_model, const StopTest& stop) {
           load_models(*new_instance(), orientation_model, language, tesseract::OEM_TESSERACT_ONLY),
           recognition_failed));
     }
+    recognition_stop_ = stop;
     const InterruptScope interrupts(stop);
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = must_stop;
@@ -238,18 +239,22 @@ Result<std::string> Engine::orientation_report(int page, const StopTest& stop) {
 }
 
 Result<std::string> Engine::text() {
+  const InterruptScope interrupts(recognition_stop_);
   return require_utf8(engine_text(operation_failed, [&] { return api_->GetUTF8Text(); }));
 }
 
 Result<std::string> Engine::tsv(int page) {
+  const InterruptScope interrupts(recognition_stop_);
   return require_utf8(engine_text(operation_failed, [&] { return api_->GetTSVText(page); }));
 }
 
 Result<std::string> Engine::hocr(int page) {
+  const InterruptScope interrupts(recognition_stop_);
   return require_utf8(engine_text(operation_failed, [&] { return api_->GetHOCRText(page); }));
 }
 
 Result<std::string> Engine::render(OutputFormat format, int page) {
+  const InterruptScope interrupts(recognition_stop_);
   return engine_text(rendering_failed, [&]() -> char* {
     api_->SetInputName("image");
     switch (format) {
@@ -265,6 +270,7 @@ Result<std::string> Engine::render(OutputFormat format, int page) {
 }
 
 Result<Image> Engine::thresholded_image() {
+  const InterruptScope interrupts(recognition_stop_);
   constexpr std::string_view failure = "Could not render processed image";
   return guarded(failure, [&]() -> Result<Image> {
     const auto destroy = [](Pix* pix) { pixDestroy(&pix); };
@@ -283,6 +289,7 @@ Result<Image> Engine::thresholded_image() {
 }
 
 Result<int> Engine::mean_confidence() {
+  const InterruptScope interrupts(recognition_stop_);
   return guarded(operation_failed, [&]() -> Result<int> { return api_->MeanTextConf(); });
 }
 

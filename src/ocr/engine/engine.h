@@ -53,7 +53,8 @@ class Engine {
   Result<std::optional<PageOrientation>> detect_orientation(const StopTest& stop);
   Result<std::string> orientation_report(int page, const StopTest& stop);
 
-  // The results of `recognize`. The first three are valid UTF-8.
+  // The results of the last `recognize`. Any work that the engine does for them polls its `stop` too. The
+  // first three are valid UTF-8.
   Result<std::string> text();
   Result<std::string> tsv(int page);
   Result<std::string> hocr(int page);
@@ -66,6 +67,7 @@ class Engine {
   Engine();
 
   std::unique_ptr<tesseract::TessBaseAPI> api_;
+  StopTest recognition_stop_;
   bool orientation_model_checked_ = false;
 };
 

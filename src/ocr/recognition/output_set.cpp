@@ -42,7 +42,7 @@ Status OutputSet::add_page_to(Output& output, const RecognizedPage& page, Engine
 }
 
 Status OutputSet::add_pdf_page(const RecognizedPage& page, const Engine& engine) {
-  const auto dpi = static_cast<std::uint32_t>(std::max(engine.source_resolution(), 1));
+  const double dpi = std::max(engine.source_resolution(), 1);
   return pdf_->add_page(page.image, page.text, {page.tsv, page.image.size.height, dpi});
 }
 

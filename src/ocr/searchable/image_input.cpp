@@ -54,7 +54,7 @@ bool is_image_input(ByteView input) {
   return guess && (guess->format == ImageFormat::png || guess->format == ImageFormat::jpeg);
 }
 
-Result<Bytes> image_to_pdf(ByteView input, const PdfJob& job) {
+Result<ImageDocument> image_to_pdf(ByteView input, const PdfJob& job) {
   const Result<std::unique_ptr<ImageFile>> opened = open_image(input);
   if (!opened) return invalid_image(opened.error().message);
   ImageFile& file = **opened;
@@ -62,8 +62,12 @@ Result<Bytes> image_to_pdf(ByteView input, const PdfJob& job) {
   if (pixels == 0 || pixels > job.request.limits.max_pixels) return fail(pixel_limit_exceeded);
   const Density density = TRY(image_density(file, job.options));
   Image image = TRY(decode_opaque(file, job));
-  return write_document(TRY(one_page_document(std::move(image), density, job.deadline.stop_test())),
-                        job.working_bytes());
+  const PixelFit fit{density.x >= density.y ? std::int64_t{image.size.width} : -1,
+                     density.y >= density.x ? std::int64_t{image.size.height} : -1};
+  return ImageDocument{
+      TRY(write_document(TRY(one_page_document(std::move(image), density, job.deadline.stop_test())),
+                         job.working_bytes())),
+      fit};
 }
 
 }  // namespace vexa::ocr

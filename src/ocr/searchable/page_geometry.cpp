@@ -166,13 +166,23 @@ Result<Rect> page_media_box(const pdf::EditableDocument& document, pdf::ObjectId
   return read_media_box(document, page, at_single_precision);
 }
 
-Result<double> page_pixel_count(const pdf::EditableDocument& document, pdf::ObjectId page,
-                                std::uint32_t dpi) {
+Result<RasterSize> page_raster_size(const pdf::EditableDocument& document, pdf::ObjectId page,
+                                    const RasterScale& scale) {
   const Rect box = TRY(read_media_box(document, page, as_drawn));
-  const auto pixels = [dpi](double points) {
+  const PixelFit& fit = scale.fit;
+  const auto fitted_dpi = [](std::int64_t pixels, double points) {
+    return static_cast<double>(pixels) * points_per_inch / points;
+  };
+  double dpi_across = fit.width > 0 ? fitted_dpi(fit.width, box.width()) : scale.dpi;
+  double dpi_up = fit.height > 0 ? fitted_dpi(fit.height, box.height()) : scale.dpi;
+  if (fit.width < 0) dpi_across = dpi_up;
+  if (fit.height < 0) dpi_up = dpi_across;
+  const auto pixels = [](std::int64_t fitted, double points, double dpi) {
+    if (fitted > 0) return static_cast<double>(fitted);
     return std::max(1.0, ceil_past_rounding(points * dpi / points_per_inch));
   };
-  return pixels(box.width()) * pixels(box.height());
+  return RasterSize{pixels(fit.width, box.width(), dpi_across) * pixels(fit.height, box.height(), dpi_up),
+                    dpi_across};
 }
 
 Result<std::uint32_t> estimate_page_dpi(const pdf::EditableDocument& document, pdf::ObjectId page,

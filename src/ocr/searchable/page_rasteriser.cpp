@@ -29,8 +29,8 @@ Result<PageRasteriser> PageRasteriser::open(std::shared_ptr<const Bytes> file, c
   return PageRasteriser(std::move(file), job, std::move(file_system));
 }
 
-Result<Image> PageRasteriser::rasterise_page(std::uint32_t page, std::uint32_t dpi) {
-  const Status rendered = run_command(page, dpi);
+Result<Image> PageRasteriser::rasterise_page(std::uint32_t page, const RasterScale& scale) {
+  const Status rendered = run_command(page, scale);
   // The command has words of its own for a cancel and a timeout; the call gives the same texts as elsewhere.
   TRY(job_.check_deadline());
   TRY(rendered);
@@ -40,7 +40,7 @@ Result<Image> PageRasteriser::rasterise_page(std::uint32_t page, std::uint32_t d
   return flatten_alpha_on_white(TRY(decode_image(png, {job_.working_bytes(), job_.deadline.stop_test()})));
 }
 
-Status PageRasteriser::run_command(std::uint32_t page, std::uint32_t dpi) {
+Status PageRasteriser::run_command(std::uint32_t page, const RasterScale& scale) {
   const ShellLimits limits{
       .max_output_bytes = job_.working_bytes(),
       .max_memory_bytes = saturating_mul(job_.request.limits.max_pixels, memory_bytes_per_pixel),
@@ -49,8 +49,13 @@ Status PageRasteriser::run_command(std::uint32_t page, std::uint32_t dpi) {
   TRY(budget.charge_command());
 
   const std::string number = std::to_string(page);
-  const std::vector<std::string> arguments = {
-      "-f", number, "-l", number, "-singlefile", "-r", std::to_string(dpi), "-png", input_path, output_root};
+  std::vector<std::string> arguments = {
+      "-f", number, "-l", number, "-singlefile", "-r", std::to_string(scale.dpi)};
+  if (scale.fit.fits_any()) {
+    arguments.insert(arguments.end(), {"-scale-to-x", std::to_string(scale.fit.width), "-scale-to-y",
+                                       std::to_string(scale.fit.height)});
+  }
+  arguments.insert(arguments.end(), {"-png", input_path, output_root});
   const commands::CommandOutput output = run_render_command(arguments, *file_system_, budget, session_);
   if (const std::optional<Error> limit = budget.recorded_limit_error()) return fail(*limit);
   TRY(budget.charge_output_bytes(output.standard_output.size()));

@@ -4,6 +4,7 @@
 
 #include "commands/render_command.h"
 #include "ocr/image/image.h"
+#include "ocr/searchable/page_geometry.h"
 #include "ocr/searchable/pdf_job.h"
 
 namespace vexa::ocr {
@@ -15,7 +16,7 @@ class PageRasteriser {
   static Result<PageRasteriser> open(std::shared_ptr<const Bytes> file, const PdfJob& job);
 
   // The page's MediaBox, upright and in RGB. Pages are numbered from 1, and each has a budget of its own.
-  Result<Image> rasterise_page(std::uint32_t page, std::uint32_t dpi);
+  Result<Image> rasterise_page(std::uint32_t page, const RasterScale& scale);
 
  private:
   PageRasteriser(std::shared_ptr<const Bytes> file, const PdfJob& job,
@@ -25,7 +26,7 @@ class PageRasteriser {
         file_system_(std::move(file_system)),
         session_{codecs::PngCompression::stored, *file_} {}
 
-  Status run_command(std::uint32_t page, std::uint32_t dpi);
+  Status run_command(std::uint32_t page, const RasterScale& scale);
 
   std::shared_ptr<const Bytes> file_;
   const PdfJob& job_;

@@ -26,9 +26,10 @@ Result<PageReading> PageRecognizer::recognize_page(std::uint32_t number) {
   const PdfOptions& options = job_.options;
   const pdf::ObjectId page = document_.pages[number - 1];
   Rect media_box = TRY(page_media_box(document_, page));
-  const std::uint32_t dpi = TRY(render_resolution(page));
+  const Drawing drawing = TRY(plan_drawing(page));
+  const std::uint32_t dpi = drawing.scale.dpi;
 
-  Image raster = gray_if_colorless(TRY(rasteriser_.rasterise_page(number, dpi)));
+  Image raster = gray_if_colorless(TRY(rasteriser_.rasterise_page(number, drawing.scale)));
   if (options.rotate_pages) raster = TRY(turn_upright(page, std::move(raster), dpi));
   raster = TRY(improve_visibly(std::move(raster), dpi));
   if (job_.replaces_pages()) media_box = TRY(replace_page(page, raster, media_box));
@@ -36,15 +37,20 @@ Result<PageReading> PageRecognizer::recognize_page(std::uint32_t number) {
 
   const ImageInput input = raster.view();
   RecognitionOutput output = TRY(run_recognition_and_render({&input, 1}, TRY(job_.page_request(dpi))));
-  return PageReading{std::move(output.text), {page, media_box, {std::move(output.tsv), output.height, dpi}}};
+  return PageReading{std::move(output.text),
+                     {page, media_box, {std::move(output.tsv), output.height, drawing.picture_dpi}}};
 }
 
-Result<std::uint32_t> PageRecognizer::render_resolution(pdf::ObjectId page) const {
-  const std::uint32_t dpi =
-      std::max(TRY(estimate_page_dpi(document_, page, job_.edit_limits())), job_.options.oversample);
-  if (TRY(page_pixel_count(document_, page, dpi)) > static_cast<double>(job_.request.limits.max_pixels))
+// A page that shows an image is drawn at the image's own size, which a whole resolution would miss by a pixel
+// when the density is not whole, as a density per metre seldom is.
+Result<PageRecognizer::Drawing> PageRecognizer::plan_drawing(pdf::ObjectId page) const {
+  const std::uint32_t estimate = TRY(estimate_page_dpi(document_, page, job_.edit_limits()));
+  RasterScale scale{std::max(estimate, job_.options.oversample)};
+  if (scale.dpi == estimate) scale.fit = image_fit_;
+  const RasterSize size = TRY(page_raster_size(document_, page, scale));
+  if (size.pixels > static_cast<double>(job_.request.limits.max_pixels))
     return fail("PDF page pixel limit exceeded");
-  return dpi;
+  return Drawing{scale, size.dpi};
 }
 
 Result<Image> PageRecognizer::turn_upright(pdf::ObjectId page, Image raster, std::uint32_t dpi) {

@@ -14,15 +14,26 @@ struct PageReading {
 // the options ask, changes the page to match, and runs the engine.
 class PageRecognizer {
  public:
-  // The rasteriser's file has the pages of `document`. The document and the job must outlive this.
-  PageRecognizer(pdf::EditableDocument& document, PageRasteriser rasteriser, const PdfJob& job)
-      : document_(document), rasteriser_(std::move(rasteriser)), job_(job), stop_(job.deadline.stop_test()) {}
+  // The rasteriser's file has the pages of `document`. The document and the job must outlive this. Unless a
+  // finer raster is asked for, pages are drawn to `image_fit`: that of the image that they show.
+  PageRecognizer(pdf::EditableDocument& document, PageRasteriser rasteriser, const PdfJob& job,
+                 const PixelFit& image_fit = {})
+      : document_(document),
+        rasteriser_(std::move(rasteriser)),
+        job_(job),
+        image_fit_(image_fit),
+        stop_(job.deadline.stop_test()) {}
 
   // Pages are numbered from 1.
   Result<PageReading> recognize_page(std::uint32_t number);
 
  private:
-  Result<std::uint32_t> render_resolution(pdf::ObjectId page) const;
+  struct Drawing {
+    RasterScale scale;
+    double picture_dpi = 0;
+  };
+
+  Result<Drawing> plan_drawing(pdf::ObjectId page) const;
   Result<Image> turn_upright(pdf::ObjectId page, Image raster, std::uint32_t dpi);
   Result<Image> improve_visibly(Image raster, std::uint32_t dpi) const;
   Result<Rect> replace_page(pdf::ObjectId page, const Image& raster, const Rect& media_box);
@@ -30,6 +41,7 @@ class PageRecognizer {
   pdf::EditableDocument& document_;
   PageRasteriser rasteriser_;
   const PdfJob& job_;
+  PixelFit image_fit_;
   StopTest stop_;
   std::uint64_t page_image_bytes_ = 0;
 };

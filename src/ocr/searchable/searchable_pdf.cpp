@@ -65,11 +65,12 @@ struct RecognizedPages {
 };
 
 Result<RecognizedPages> recognize_pages(const std::shared_ptr<const Bytes>& file, EditableDocument& document,
-                                        const PdfJob& job) {
+                                        const PdfJob& job, const PixelFit& image_fit) {
   std::shared_ptr<const Bytes> render_input = file;
   if (job.options.redo_ocr)
     render_input = std::make_shared<const Bytes>(TRY(prepare_for_redo(document, job)));
-  PageRecognizer recognizer(document, TRY(PageRasteriser::open(std::move(render_input), job)), job);
+  PageRecognizer recognizer(document, TRY(PageRasteriser::open(std::move(render_input), job)), job,
+                            image_fit);
   Sidecar sidecar(job.request.limits.max_output_bytes);
   RecognizedPages pages;
   for (std::uint32_t number = 1; number <= document.pages.size(); ++number) {
@@ -84,9 +85,11 @@ Result<RecognizedPages> recognize_pages(const std::shared_ptr<const Bytes>& file
   return pages;
 }
 
-Result<RecognizePdfResult> process_pdf(const std::shared_ptr<const Bytes>& file, const PdfJob& job) {
+// `image_fit` is that of an image made into `file`, and fits nothing for a PDF input.
+Result<RecognizePdfResult> process_pdf(const std::shared_ptr<const Bytes>& file, const PdfJob& job,
+                                       const PixelFit& image_fit = {}) {
   EditableDocument document = TRY(load_input(*file, job));
-  RecognizedPages pages = TRY(recognize_pages(file, document, job));
+  RecognizedPages pages = TRY(recognize_pages(file, document, job, image_fit));
   // Without a PDF to write, a text layer would only bring its own ways to fail.
   if (job.writes_pdf()) TRY(add_text_layers(document, pages.records, pages.text, job.edit_limits()));
   TRY(job.check_deadline());
@@ -106,7 +109,8 @@ Result<RecognizePdfResult> make_searchable_pdf(const std::shared_ptr<const Bytes
                                                const EngineRequest& request, const PdfOptions& options) {
   const PdfJob job = TRY(begin_pdf_job(input->size(), request, options));
   if (!is_image_input(*input)) return process_pdf(input, job);
-  return process_pdf(std::make_shared<const Bytes>(TRY(image_to_pdf(*input, job))), job);
+  ImageDocument image = TRY(image_to_pdf(*input, job));
+  return process_pdf(std::make_shared<const Bytes>(std::move(image.file)), job, image.fit);
 }
 
 }  // namespace vexa::ocr

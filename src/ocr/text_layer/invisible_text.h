@@ -11,7 +11,7 @@ namespace vexa::ocr {
 struct WordLayout {
   std::string tsv;           // The engine's rows. Those that are not words, a header too, are ignored.
   std::uint32_t height = 0;  // Of the picture, in pixels.
-  std::uint32_t dpi = 1;
+  double dpi = 1;            // Of the picture, which need not be a whole number.
 };
 
 // Content that shows every word invisibly, from the lower left corner of its box and stretched to its width.

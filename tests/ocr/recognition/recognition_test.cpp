@@ -287,6 +287,47 @@ TEST(Layout, CanBeInterruptedAnywhere) {
   }
 }
 
+// Layout analysis runs once, in `recognize`. Reading the results would poll the stop test if the engine
+// analysed the page again, as it did for each result of a page on which it found no text.
+TEST(Layout, IsNotRepeatedToReadTheResults) {
+  const Image blank{{1240, 1754}, PixelLayout::gray, Bytes(1240 * 1754, 255)};
+  Image specks = blank;
+  for (std::size_t i = 0; i < specks.pixels.size(); i += 7919) specks.pixels[i] = 0;
+  const std::pair<std::string_view, const Image*> pages[] = {
+      {"blank", &blank}, {"specks", &specks}, {"sentence", &sentence_page()}};
+  for (const auto& [name, page] : pages) {
+    for (const std::uint32_t psm : {1, 3, 6, 11}) {
+      EngineRequest request = english();
+      request.psm = psm;
+      Engine engine = must(Engine::create(request));
+      must(engine.set_image(page->view(), 300));
+      int polls = 0;
+      const StopTest counted([&] {
+        ++polls;
+        return Status();
+      });
+      must(engine.recognize(builtin_orientation_model(), counted));
+      ASSERT_GT(polls, 0);
+
+      polls = 0;
+      const std::string text = must(engine.text());
+      if (page == &blank) {
+        EXPECT_EQ(text, "");
+      }
+      must(engine.tsv(0));
+      must(engine.hocr(0));
+      for (const OutputFormat format :
+           {OutputFormat::alto, OutputFormat::page_xml, OutputFormat::unlv, OutputFormat::lstm_box,
+            OutputFormat::box, OutputFormat::wordstr_box}) {
+        must(engine.render(format, 0));
+      }
+      must(engine.thresholded_image());
+      must(engine.mean_confidence());
+      EXPECT_EQ(polls, 0) << name << ", mode " << psm;
+    }
+  }
+}
+
 TEST(Models, ASecondLanguageLoadsFromBytes) {
   const Bytes french = read_file("/usr/share/tesseract-ocr/5/tessdata/fra.traineddata");
   const std::string text = "Où est le garçon ? Noël, cœur, même, sûr, île";

@@ -1,4 +1,5 @@
 // The steps of the pipeline that need no engine.
+#include "base/number_text.h"
 #include "ocr/searchable/leftovers.h"
 #include "ocr/searchable/page_geometry.h"
 #include "ocr/searchable/page_orientation.h"
@@ -7,6 +8,7 @@
 #include "ocr/searchable/text_layer_pass.h"
 #include "pdf/edit/content_access.h"
 #include "pdf/edit/load_document.h"
+#include "pdf/raster/page_layout.h"
 #include "support/pdf_builder.h"
 #include "support/results.h"
 
@@ -83,6 +85,35 @@ TEST(PageGeometry, TheResolutionKeepsEveryImageWhole) {
   };
   EXPECT_EQ(a4_dpi("841.92"), 300U);
   EXPECT_EQ(a4_dpi("841.9"), 301U);
+}
+
+TEST(PageGeometry, APictureIsCountedAsTheRendererLaysItOut) {
+  // A4 at 11811 pixels a metre, which is 299.9994 dpi; a picture of 61 by 37 pixels at 11811 pixels a metre
+  // across and a third of that down; the same turned; and a box far from the origin.
+  const struct {
+    Rect box;
+    PixelFit fit;
+    double pixels;
+  } cases[] = {
+      {{0, 0, 595.2012F, 841.9217F}, {}, 2481.0 * 3509},
+      {{0, 0, 595.2012F, 841.9217F}, {2480, 3508}, 2480.0 * 3508},
+      {{0, 0, 14.64003F, 26.64005F}, {61, -1}, 61.0 * 111},
+      {{0, 0, 43.92009F, 8.880018F}, {-1, 37}, 183.0 * 37},
+      {{0, 0, 43.92009F, 8.880018F}, {183, 0}, 183.0 * 38},
+      {{1e9, -1e9, 1e9 + 90, -1e9 + 0.5}, {}, 375.0 * 3},
+  };
+  for (const auto& [box, fit, pixels] : cases) {
+    const Loaded loaded(
+        PdfBuilder::one_page("", fmt::format("/MediaBox [{} {} {} {}]", number_text(box.x0),
+                                             number_text(box.y0), number_text(box.x1), number_text(box.y1))));
+    const RasterSize size = must(page_raster_size(loaded.document, page, {300, fit}));
+    const pdf::PageLayout layout = must(pdf::lay_out_page(
+        {box, box},
+        {.resolution_x = 300, .resolution_y = 300, .scale_to_x = fit.width, .scale_to_y = fit.height}));
+    EXPECT_EQ(size.pixels, pixels) << box.x1;
+    EXPECT_EQ(size.pixels, static_cast<double>(layout.width) * layout.height) << box.x1;
+    EXPECT_DOUBLE_EQ(size.dpi, layout.resolution.x) << box.x1;
+  }
 }
 
 TEST(PageGeometry, FormsThatDoubleAtEachLevelRunOutOfBudget) {

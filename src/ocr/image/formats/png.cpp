@@ -23,8 +23,10 @@ class PngFile final : public ImageFile {
     return guarded([this] {
       png_set_read_fn(png_, this, on_read);
       png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // The caller bounds the pixels.
-      // Texts and profiles may be compression bombs, and we use none of them. Exif data is stored as it is,
-      // and no chunk may be larger than libpng's default limit of 8 MB.
+      // Texts and profiles may be compression bombs, and we use none of them. Exif data is stored as it is.
+      // libpng 1.6 only warns of an eXIf chunk over its 8 MB chunk limit and reads all of it: into two heap
+      // copies for a moment, and one until the file is closed, none charged to a budget. Only the size of the
+      // input bounds it.
       png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
       png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_AS_DEFAULT, as_bytes("pHYs").data(), 1);
       png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_AS_DEFAULT, as_bytes("eXIf").data(), 1);
