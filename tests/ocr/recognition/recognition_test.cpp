@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <future>
 #include <map>
 #include <random>
@@ -285,6 +286,35 @@ TEST(Layout, CanBeInterruptedAnywhere) {
     ASSERT_GT(all_polls, 100);
     for (int step = 0; step < 25; ++step) EXPECT_FALSE(analyse(all_polls * step / 25)) << psm << ", " << step;
   }
+}
+
+// This thread's processor time, which a busy machine does not stretch.
+double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Each step polls, so that no stretch between two calls of the stop test holds much of the analysis. The one
+// before the first call is left out: it holds the thresholding and line finding of the whole page.
+TEST(Layout, PollsThroughoutAPageOfNoise) {
+  Image noise = Image::blank({2500, 2500}, PixelLayout::gray);
+  std::minstd_rand random;
+  for (std::uint8_t& level : noise.pixels) level = 127 * (random() % 3);
+  Engine engine = must(Engine::create(english()));
+  must(engine.set_image(noise.view(), std::nullopt));
+
+  std::vector<double> calls;
+  const double start = thread_seconds();
+  ASSERT_TRUE(must(engine.analyse_layout(StopTest([&] {
+    calls.push_back(thread_seconds());
+    return Status();
+  }))));
+  const double end = thread_seconds();
+  ASSERT_GT(calls.size(), 1000);
+  double longest = end - calls.back();
+  for (std::size_t i = 1; i < calls.size(); ++i) longest = std::max(longest, calls[i] - calls[i - 1]);
+  EXPECT_LT(longest, (end - start) / 40) << longest << " s of " << end - start << " s";
 }
 
 // Layout analysis runs once, in `recognize`. Reading the results would poll the stop test if the engine
