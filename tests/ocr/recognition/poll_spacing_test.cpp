@@ -1,23 +1,16 @@
 // How often the engine asks the stop test while it thresholds a page and finds its ruled lines.
-#include <time.h>
-
 #include <algorithm>
 #include <limits>
 
 #include "ocr/engine/engine.h"
 #include "ocr/request/builtin_models.h"
 #include "support/results.h"
+#include "support/thread_time.h"
 
 namespace vexa::ocr {
 namespace {
 
 using namespace test;
-
-double thread_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // White, with a rule every 300 pixels across and down: little for layout analysis and recognition to do, so
 // that thresholding and line finding take most of the time.

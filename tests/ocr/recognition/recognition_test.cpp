@@ -3,7 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <ctime>
+#include <algorithm>
 #include <future>
 #include <map>
 #include <random>
@@ -14,6 +14,7 @@
 #include "support/image_encoders.h"
 #include "support/results.h"
 #include "support/text_page.h"
+#include "support/thread_time.h"
 #include "support/trained_data.h"
 
 namespace vexa::ocr {
@@ -288,15 +289,8 @@ TEST(Layout, CanBeInterruptedAnywhere) {
   }
 }
 
-// This thread's processor time, which a busy machine does not stretch.
-double thread_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Each step polls, so that no stretch between two calls of the stop test holds much of the analysis. The one
-// before the first call is left out: it holds the thresholding and line finding of the whole page.
+// Each step polls, thresholding and line finding included, so that no stretch between two calls of the stop
+// test holds much of the analysis.
 TEST(Layout, PollsThroughoutAPageOfNoise) {
   Image noise = Image::blank({2500, 2500}, PixelLayout::gray);
   std::minstd_rand random;
@@ -312,9 +306,60 @@ TEST(Layout, PollsThroughoutAPageOfNoise) {
   }))));
   const double end = thread_seconds();
   ASSERT_GT(calls.size(), 1000);
-  double longest = end - calls.back();
+  double longest = std::max(calls.front() - start, end - calls.back());
   for (std::size_t i = 1; i < calls.size(); ++i) longest = std::max(longest, calls[i] - calls[i - 1]);
   EXPECT_LT(longest, (end - start) / 40) << longest << " s of " << end - start << " s";
+}
+
+// Text above a ruled box, a halftone picture beside a rule, and specks everywhere: each step of the
+// analysis, from thresholding to recognition, has something to do.
+Image page_of_every_kind() {
+  Image text = draw({.lines = Lines(4, "Pack my box with five dozen liquor jugs."), .width = 1200});
+  constexpr std::uint32_t width = 1200;
+  constexpr std::uint32_t height = 1100;
+  Image page{{width, height}, PixelLayout::gray, Bytes(std::size_t{width} * height, 255)};
+  for (std::uint32_t y = 0; y < text.size.height; ++y) {
+    std::ranges::copy(text.row(y).first(width), page.row(y).begin());
+  }
+  std::minstd_rand random;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint8_t& level = page.pixels[std::size_t{y} * width + x];
+      const bool rule = (y >= 400 && y < 404) || (x >= 640 && x < 644 && y >= 400);
+      const bool dot = x >= 80 && x < 580 && y >= 450 && y < 1000 && (x / 3 + y / 3) % 2 == 0 &&
+                       random() % 8 < (x - 80) / 63;
+      if (rule || dot || random() % 2000 == 0) level = 0;
+    }
+  }
+  return convert_image(std::move(page), PixelLayout::rgb);
+}
+
+// Recognition stopped at any poll fails, and the sanitizers would report what it leaks or frees twice. The
+// early stops fall in thresholding and line finding, which poll more rarely than the later steps.
+TEST(Recognition, CanBeInterruptedAnywhereOnAPageOfEveryKind) {
+  const Image page = page_of_every_kind();
+  for (const std::uint32_t psm : {1, 3, 11}) {
+    EngineRequest request = english();
+    request.psm = psm;
+    Engine engine = must(Engine::create(request));
+    const auto recognize = [&](const StopTest& stop) {
+      must(engine.set_image(page.view(), 300));
+      return engine.recognize(builtin_orientation_model(), stop);
+    };
+    int all_polls = 0;
+    ASSERT_OK(recognize(StopTest([&] {
+      ++all_polls;
+      return Status();
+    })));
+    ASSERT_GT(all_polls, 200);
+    std::vector<int> stops;
+    for (int early = 0; early < 64; early = early * 2 + 1) stops.push_back(early);
+    for (int step = 1; step < 12; ++step) stops.push_back(all_polls * step / 12);
+    for (const int stop : stops) {
+      EXPECT_EQ(error_of(recognize(stop_after(stop))), "OCR recognition failed or exceeded its deadline")
+          << psm << ", " << stop << " of " << all_polls;
+    }
+  }
 }
 
 // Layout analysis runs once, in `recognize`. Reading the results would poll the stop test if the engine
