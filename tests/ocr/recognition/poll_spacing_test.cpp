@@ -78,6 +78,16 @@ double longest_unpolled_share(const Image& page) {
   return longest_unpolled_share([&](const StopTest& stop) { must(engine.recognize({}, stop)); });
 }
 
+// Sets `page` again and recognises it with a stop test that fails once it has been called `polls_allowed`
+// times. `polls` counts the calls.
+Status recognize_again(Engine& engine, const Image& page, int polls_allowed, int& polls) {
+  polls = 0;
+  must(engine.set_image(page.view(), 300));
+  return engine.recognize({}, StopTest([&polls, polls_allowed]() -> Status {
+                            return ++polls > polls_allowed ? fail("stop") : Status();
+                          }));
+}
+
 // Before thresholding and line finding polled, they ran for about three quarters of the time without a poll.
 TEST(Polling, NoStepOfARuledPageHoldsMuchOfItsTime) {
   for (const PixelLayout layout : {PixelLayout::gray, PixelLayout::rgb}) {
@@ -91,10 +101,7 @@ TEST(Polling, ARuledPageCanBeInterruptedAnywhere) {
   Engine engine = engine_for(page);
   int polls = 0;
   const auto recognize = [&](int polls_allowed) {
-    polls = 0;
-    must(engine.set_image(page.view(), 300));
-    return engine.recognize(
-        {}, StopTest([&]() -> Status { return ++polls > polls_allowed ? fail("stop") : Status(); }));
+    return recognize_again(engine, page, polls_allowed, polls);
   };
   ASSERT_OK(recognize(std::numeric_limits<int>::max()));
   const int all_polls = polls;
@@ -129,10 +136,7 @@ TEST(Polling, ParagraphDetectionCanBeInterruptedAnywhere) {
   Engine engine = engine_for(page, english(psm_sparse));
   int polls = 0;
   const auto recognize = [&](int polls_allowed) {
-    polls = 0;
-    must(engine.set_image(page.view(), 300));
-    return engine.recognize(
-        {}, StopTest([&]() -> Status { return ++polls > polls_allowed ? fail("stop") : Status(); }));
+    return recognize_again(engine, page, polls_allowed, polls);
   };
   // Later recognitions with one engine poll a little less often than the first: count on the second.
   ASSERT_OK(recognize(std::numeric_limits<int>::max()));
