@@ -1,9 +1,12 @@
-// How often the engine asks the stop test while it thresholds a page and finds its ruled lines.
+// How often the engine asks the stop test while it thresholds a page, finds its ruled lines, and detects the
+// paragraphs and the orientation of a page of noise.
 #include <algorithm>
 #include <limits>
+#include <random>
 
 #include "ocr/engine/engine.h"
 #include "ocr/request/builtin_models.h"
+#include "ocr/request/modes.h"
 #include "support/results.h"
 #include "support/thread_time.h"
 
@@ -11,6 +14,8 @@ namespace vexa::ocr {
 namespace {
 
 using namespace test;
+
+constexpr std::uint32_t psm_sparse = 11;
 
 // White, with a rule every 300 pixels across and down: little for layout analysis and recognition to do, so
 // that thresholding and line finding take most of the time.
@@ -23,16 +28,28 @@ Image ruled_page(PixelLayout layout) {
   return convert_image(std::move(page), layout);
 }
 
-Engine engine_for(const Image& page) {
-  Engine engine = must(Engine::create({.language = "eng", .model = builtin_english_model()}));
+// Gray levels 0, 127 and 254 at random: the engine finds many small blocks and rows of "words" in it.
+Image noise_page(std::uint32_t side) {
+  Image noise = Image::blank({side, side}, PixelLayout::gray);
+  std::minstd_rand random;
+  for (std::uint8_t& level : noise.pixels) level = 127 * (random() % 3);
+  return noise;
+}
+
+EngineRequest english(std::uint32_t psm = psm_automatic) {
+  return {.language = "eng", .model = builtin_english_model(), .psm = psm};
+}
+
+Engine engine_for(const Image& page, const EngineRequest& request = english()) {
+  Engine engine = must(Engine::create(request));
   must(engine.set_image(page.view(), 300));
   return engine;
 }
 
 // The longest stretch of this thread's processor time without a call of the stop test, as a share of the
-// whole recognition. It does not depend on how busy the machine is.
-double longest_unpolled_share(const Image& page) {
-  Engine engine = engine_for(page);
+// whole of `step`, which is given the test. It does not depend on how busy the machine is.
+template <typename Step>
+double longest_unpolled_share(Step step) {
   const double start = thread_seconds();
   double last = start;
   double longest = 0;
@@ -41,12 +58,27 @@ double longest_unpolled_share(const Image& page) {
     longest = std::max(longest, now - last);
     last = now;
   };
-  must(engine.recognize({}, StopTest([&]() -> Status {
-                          stretch_ends();
-                          return {};
-                        })));
+  step(StopTest([&]() -> Status {
+    stretch_ends();
+    return {};
+  }));
   stretch_ends();
   return longest / (last - start);
+}
+
+double longest_unpolled_share(const Image& page) {
+  Engine engine = engine_for(page);
+  return longest_unpolled_share([&](const StopTest& stop) { must(engine.recognize({}, stop)); });
+}
+
+// Sets `page` again and recognises it with a stop test that fails once it has been called `polls_allowed`
+// times. `polls` counts the calls.
+Status recognize_again(Engine& engine, const Image& page, int polls_allowed, int& polls) {
+  polls = 0;
+  must(engine.set_image(page.view(), 300));
+  return engine.recognize({}, StopTest([&polls, polls_allowed]() -> Status {
+                            return ++polls > polls_allowed ? fail("stop") : Status();
+                          }));
 }
 
 // Before thresholding and line finding polled, they ran for about three quarters of the time without a poll.
@@ -62,10 +94,7 @@ TEST(Polling, ARuledPageCanBeInterruptedAnywhere) {
   Engine engine = engine_for(page);
   int polls = 0;
   const auto recognize = [&](int polls_allowed) {
-    polls = 0;
-    must(engine.set_image(page.view(), 300));
-    return engine.recognize(
-        {}, StopTest([&]() -> Status { return ++polls > polls_allowed ? fail("stop") : Status(); }));
+    return recognize_again(engine, page, polls_allowed, polls);
   };
   ASSERT_OK(recognize(std::numeric_limits<int>::max()));
   const int all_polls = polls;
@@ -73,6 +102,44 @@ TEST(Polling, ARuledPageCanBeInterruptedAnywhere) {
   for (int step = 0; step < 20; ++step) {
     EXPECT_EQ(error_of(recognize(all_polls * step / 20)), "OCR recognition failed or exceeded its deadline")
         << step;
+  }
+}
+
+// Paragraph detection, after the recognition of a sparse page of noise, ran for a seventh of it without a
+// poll (a quarter on a larger page), and orientation detection classified the page's blobs for more than half
+// of the time that it takes.
+TEST(Polling, NoStepOfAPageOfNoiseHoldsMuchOfItsTime) {
+  const Image page = noise_page(2000);
+  Engine sparse = engine_for(page, english(psm_sparse));
+  const double sparse_share =
+      longest_unpolled_share([&](const StopTest& stop) { must(sparse.recognize({}, stop)); });
+  EXPECT_LT(sparse_share, 0.08);
+  Engine orientation = engine_for(
+      page, {.language = "osd", .model = builtin_orientation_model(), .psm = psm_orientation_only});
+  const double orientation_share =
+      longest_unpolled_share([&](const StopTest& stop) { must(orientation.detect_orientation(stop)); });
+  EXPECT_LT(orientation_share, 0.08);
+}
+
+// The last polls of a sparse page of noise fall in paragraph detection, which then ends without a failure,
+// as the caller tests the stop. What a stop there leaves must be fit to read, and the sanitizers would report
+// any paragraph that it leaked or freed while a row still pointed at it.
+TEST(Polling, ParagraphDetectionCanBeInterruptedAnywhere) {
+  const Image page = noise_page(600);
+  Engine engine = engine_for(page, english(psm_sparse));
+  int polls = 0;
+  const auto recognize = [&](int polls_allowed) {
+    return recognize_again(engine, page, polls_allowed, polls);
+  };
+  // Later recognitions with one engine poll a little less often than the first: count on the second.
+  ASSERT_OK(recognize(std::numeric_limits<int>::max()));
+  ASSERT_OK(recognize(std::numeric_limits<int>::max()));
+  const int all_polls = polls;
+  ASSERT_GT(all_polls, 40);
+  for (int before_end = 1; before_end <= 20; ++before_end) {
+    EXPECT_OK(recognize(all_polls - before_end)) << before_end;
+    EXPECT_OK(engine.tsv(0)) << before_end;
+    EXPECT_OK(engine.hocr(0)) << before_end;
   }
 }
 
