@@ -73,7 +73,8 @@ build_leptonica() {
 build_tesseract() {
   echo "Engine: building Tesseract"
   unpack "$tesseract_archive" tesseract
-  for patch in "$here"/patches/*.patch; do
+  # In the order of their numbers: 10- after 9-.
+  for patch in $(printf '%s\n' "$here"/patches/*.patch | sort -V); do
     patch --silent --strip=1 --directory "$work/tesseract" <"$patch"
   done
   configure tesseract -DCMAKE_CXX_FLAGS="$flags -w -DTESSERACT_DISABLE_DEBUG_FONTS" \

@@ -1,13 +1,18 @@
 // How often the engine asks the stop test while it thresholds a page, finds its ruled lines, and detects the
-// paragraphs and the orientation of a page of noise.
+// paragraphs and the orientation of a page of noise, and how long it writes outputs without asking.
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "ocr/engine/engine.h"
+#include "ocr/image/image_file.h"
 #include "ocr/request/builtin_models.h"
 #include "ocr/request/modes.h"
 #include "support/results.h"
+#include "support/text_page.h"
 #include "support/thread_time.h"
 
 namespace vexa::ocr {
@@ -34,6 +39,24 @@ Image noise_page(std::uint32_t side) {
   std::minstd_rand random;
   for (std::uint8_t& level : noise.pixels) level = 127 * (random() % 3);
   return noise;
+}
+
+// Short words far apart, which sparse-text segmentation makes 240 blocks of one word each.
+Image sparse_words_page() {
+  static constexpr std::array<std::string_view, 8> words{"oak", "elm", "ash", "fir",
+                                                         "yew", "bay", "box", "fig"};
+  std::string gap;
+  for (int space = 0; space < 12; ++space) gap += "&#160;";
+  TextPage page{.width = 2550};
+  for (int line = 0; line < 40; ++line) {
+    std::string text;
+    for (int word = 0; word < 6; ++word) {
+      if (word > 0) text += gap;
+      text += words[(3 * line + word) % words.size()];
+    }
+    page.lines.push_back(std::move(text));
+  }
+  return must(decode_image(draw_png(page)));
 }
 
 EngineRequest english(std::uint32_t psm = psm_automatic) {
@@ -69,6 +92,33 @@ double longest_unpolled_share(Step step) {
 double longest_unpolled_share(const Image& page) {
   Engine engine = engine_for(page);
   return longest_unpolled_share([&](const StopTest& stop) { must(engine.recognize({}, stop)); });
+}
+
+// This thread's processor time for `call`.
+template <typename Call>
+double thread_seconds_of(const Call& call) {
+  const double start = thread_seconds();
+  call();
+  return thread_seconds() - start;
+}
+
+// The rows of blocks in the TSV text of a page, whose first row is the page's.
+std::size_t block_rows(std::string_view tsv) {
+  std::size_t rows = 0;
+  for (std::size_t at = 0; (at = tsv.find("\n2\t", at)) != std::string_view::npos; ++at) ++rows;
+  return rows;
+}
+
+// Every output that the bridge offers, none of which polls.
+void write_outputs(Engine& engine) {
+  must(engine.text());
+  must(engine.tsv(0));
+  must(engine.hocr(0));
+  for (const OutputFormat format : {OutputFormat::alto, OutputFormat::page_xml, OutputFormat::unlv,
+                                    OutputFormat::lstm_box, OutputFormat::box, OutputFormat::wordstr_box}) {
+    must(engine.render(format, 0));
+  }
+  must(engine.mean_confidence());
 }
 
 // Sets `page` again and recognises it with a stop test that fails once it has been called `polls_allowed`
@@ -119,6 +169,19 @@ TEST(Polling, NoStepOfAPageOfNoiseHoldsMuchOfItsTime) {
   const double orientation_share =
       longest_unpolled_share([&](const StopTest& stop) { must(orientation.detect_orientation(stop)); });
   EXPECT_LT(orientation_share, 0.08);
+}
+
+// A stop that falls in the outputs waits for all of them. While restarting a line's paragraph walked from the
+// top of the page, they took three quarters as long as the recognition of this page, and grew with the cube
+// of its blocks.
+TEST(Polling, TheOutputsOfASparsePageTakeLittleOfItsTime) {
+  const Image page = sparse_words_page();
+  Engine engine = engine_for(page, english(psm_sparse));
+  const double recognition = thread_seconds_of([&] { must(engine.recognize({}, StopTest())); });
+  const double outputs = thread_seconds_of([&] { write_outputs(engine); });
+  ASSERT_GE(block_rows(must(engine.tsv(0))), 200U);
+  EXPECT_LT(outputs / recognition, 0.15)
+      << outputs << " s of outputs, " << recognition << " s of recognition";
 }
 
 // The last polls of a sparse page of noise fall in paragraph detection, which then ends without a failure,
