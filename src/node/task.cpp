@@ -1,6 +1,7 @@
 #include "node/task.h"
 
 #include "node/errors.h"
+#include "ocr/engine/engine.h"
 
 namespace vexa::node {
 namespace {
@@ -8,17 +9,47 @@ namespace {
 struct QueuedTask {
   std::unique_ptr<Task> task;
   std::exception_ptr failure;
+  ocr::StoppedEngines stopped_engines;
   napi_deferred deferred = nullptr;
   napi_async_work work = nullptr;
 };
 
 void on_execute(napi_env, void* data) {
   auto& queued = *static_cast<QueuedTask*>(data);
+  const ocr::KeepStoppedEngines keep(queued.stopped_engines);
   try {
     queued.task->execute();
   } catch (...) {
     queued.failure = std::current_exception();
   }
+}
+
+struct Freeing {
+  ocr::StoppedEngines engines;
+  napi_async_work work = nullptr;
+};
+
+// Frees on the worker pool what a stopped call kept, now that it has answered. Where that cannot be
+// queued, as while the environment is torn down, they are freed here.
+void free_on_worker(napi_env env, ocr::StoppedEngines engines) {
+  if (engines.empty()) return;
+  auto freeing = std::make_unique<Freeing>(std::move(engines));
+  napi_value name = nullptr;
+  if (napi_create_string_utf8(env, "vexa-ocr", NAPI_AUTO_LENGTH, &name) != napi_ok ||
+      napi_create_async_work(
+          env, nullptr, name, [](napi_env, void* data) { static_cast<Freeing*>(data)->engines = {}; },
+          [](napi_env env, napi_status, void* data) {
+            const std::unique_ptr<Freeing> done(static_cast<Freeing*>(data));
+            napi_delete_async_work(env, done->work);
+          },
+          freeing.get(), &freeing->work) != napi_ok) {
+    return;
+  }
+  if (napi_queue_async_work(env, freeing->work) != napi_ok) {
+    napi_delete_async_work(env, freeing->work);
+    return;
+  }
+  std::ignore = freeing.release();
 }
 
 void settle(napi_env env, napi_status status, QueuedTask& queued) {
@@ -45,6 +76,7 @@ void on_complete(napi_env env, napi_status status, void* data) {
     check(deleted, "Delete async work failed");
     return nullptr;
   });
+  free_on_worker(env, std::move(queued->stopped_engines));
 }
 
 }  // namespace

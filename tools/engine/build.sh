@@ -73,7 +73,9 @@ build_leptonica() {
 build_tesseract() {
   echo "Engine: building Tesseract"
   unpack "$tesseract_archive" tesseract
-  for patch in "$here"/patches/*.patch; do
+  local patches
+  mapfile -t patches < <(printf '%s\n' "$here"/patches/*.patch | sort --version-sort)  # 10- after 9-
+  for patch in "${patches[@]}"; do
     patch --silent --strip=1 --directory "$work/tesseract" <"$patch"
   done
   configure tesseract -DCMAKE_CXX_FLAGS="$flags -w -DTESSERACT_DISABLE_DEBUG_FONTS" \

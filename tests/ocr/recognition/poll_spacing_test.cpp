@@ -1,8 +1,9 @@
 // How often the engine asks the stop test while it thresholds a page, finds its ruled lines, and detects the
-// paragraphs and the orientation of a page of noise.
+// paragraphs and the orientation of a page of noise; and how soon it returns once the test fails.
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <tuple>
 
 #include "ocr/engine/engine.h"
 #include "ocr/request/builtin_models.h"
@@ -140,6 +141,74 @@ TEST(Polling, ParagraphDetectionCanBeInterruptedAnywhere) {
     EXPECT_OK(recognize(all_polls - before_end)) << before_end;
     EXPECT_OK(engine.tsv(0)) << before_end;
     EXPECT_OK(engine.hocr(0)) << before_end;
+  }
+}
+
+// A stop in the layout analysis of a page of noise freed every blob that the analysis had found before the
+// call returned: on 40 megapixels, most of a second after the stop. The engine now keeps them, and the kept
+// engine frees them when it is destroyed, after the caller has answered.
+struct StoppedLayout {
+  double wind_down = 0;  // From the first failed stop test to the return, in thread seconds.
+  double freeing = 0;    // Destroying what was kept.
+  bool was_kept = false;
+};
+
+// Analyses the layout of `page` with a stop test that fails once it has been called `polls_allowed` times.
+StoppedLayout stop_layout_analysis(const Image& page, int polls_allowed) {
+  StoppedLayout stopped;
+  StoppedEngines kept;
+  {
+    const KeepStoppedEngines keep(kept);
+    Engine engine = engine_for(page);
+    int polls = 0;
+    double stopped_at = 0;
+    std::ignore = engine.analyse_layout(StopTest([&]() -> Status {
+      if (++polls <= polls_allowed) return {};
+      if (stopped_at == 0) stopped_at = thread_seconds();
+      return fail("stop");
+    }));
+    stopped.wind_down = thread_seconds() - stopped_at;
+  }
+  stopped.was_kept = !kept.empty();
+  const double start = thread_seconds();
+  kept = {};
+  stopped.freeing = thread_seconds() - start;
+  return stopped;
+}
+
+// Gray levels at random, as a camera sees in the dark: a blob for almost every few pixels.
+Image fine_noise_page(std::uint32_t side) {
+  Image noise = Image::blank({side, side}, PixelLayout::gray);
+  std::minstd_rand random;
+  for (std::uint8_t& level : noise.pixels) level = static_cast<std::uint8_t>(random());
+  return noise;
+}
+
+TEST(Stopping, AnswersBeforeFreeingWhatThePageHadFound) {
+  const Image page = fine_noise_page(2500);
+  int all_polls = 0;
+  {
+    StoppedEngines kept;
+    const KeepStoppedEngines keep(kept);
+    {
+      Engine engine = engine_for(page);
+      ASSERT_TRUE(must(engine.analyse_layout(StopTest([&] {
+        ++all_polls;
+        return Status();
+      }))));
+    }
+    EXPECT_GT(all_polls, 1000);
+    // An engine that no stop ended is freed at once: a call of many pages keeps none of them.
+    EXPECT_TRUE(kept.empty());
+  }
+  // Later in the analysis the engine has itself deleted most of the noise, and little is left to free.
+  for (const double share : {0.2, 0.4, 0.6}) {
+    const StoppedLayout stopped = stop_layout_analysis(page, static_cast<int>(all_polls * share));
+    EXPECT_TRUE(stopped.was_kept) << share;
+    // Before, the wind-down took 0.11 to 0.15 s and what was left to free 5 ms; now 7 to 11 ms and 0.11 to
+    // 0.16 s.
+    EXPECT_LT(stopped.wind_down, stopped.freeing / 4)
+        << share << ": " << stopped.wind_down << " s, then " << stopped.freeing << " s";
   }
 }
 
