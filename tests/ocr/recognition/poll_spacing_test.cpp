@@ -1,6 +1,7 @@
 // How often the engine asks the stop test while it thresholds a page, finds its ruled lines, and detects the
 // paragraphs and the orientation of a page of noise; and how soon it returns once the test fails.
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <tuple>
@@ -16,6 +17,10 @@ namespace {
 
 using namespace test;
 
+constexpr std::uint32_t psm_single_line = 7;
+constexpr std::uint32_t psm_single_word = 8;
+constexpr std::uint32_t psm_circled_word = 9;
+constexpr std::uint32_t psm_single_character = 10;
 constexpr std::uint32_t psm_sparse = 11;
 
 // White, with a rule every 300 pixels across and down: little for layout analysis and recognition to do, so
@@ -34,6 +39,14 @@ Image noise_page(std::uint32_t side) {
   Image noise = Image::blank({side, side}, PixelLayout::gray);
   std::minstd_rand random;
   for (std::uint8_t& level : noise.pixels) level = 127 * (random() % 3);
+  return noise;
+}
+
+// Gray levels at random, as a camera sees in the dark: a blob for almost every few pixels.
+Image fine_noise_page(std::uint32_t side) {
+  Image noise = Image::blank({side, side}, PixelLayout::gray);
+  std::minstd_rand random;
+  for (std::uint8_t& level : noise.pixels) level = static_cast<std::uint8_t>(random());
   return noise;
 }
 
@@ -144,6 +157,39 @@ TEST(Polling, ParagraphDetectionCanBeInterruptedAnywhere) {
   }
 }
 
+// A page read as one line, one word, one word in a circle or one character puts all its pieces in one row.
+// On a page of noise, making the words of that row took time quadratic in its pieces, and so did chopping
+// them, and taking the circle away counted the page's pieces in one library call for each erosion; none of it
+// polled. On a square of 1000 pixels, the longest stretch without a poll was 0.87 to 0.97 of the whole; it
+// is now 0.11 to 0.19.
+TEST(Polling, NoStepOfAPageOfNoiseReadAsOneLineHoldsMuchOfItsTime) {
+  const Image page = fine_noise_page(1000);
+  for (const std::uint32_t psm : {psm_single_line, psm_single_word, psm_circled_word, psm_single_character}) {
+    Engine engine = engine_for(page, english(psm));
+    const double share =
+        longest_unpolled_share([&](const StopTest& stop) { must(engine.recognize({}, stop)); });
+    EXPECT_LT(share, 0.3) << psm;
+  }
+}
+
+// The sanitizers would report what a stop in making, chopping or sorting the pieces of one row leaks or
+// frees twice.
+TEST(Polling, APageOfNoiseReadAsOneLineCanBeInterruptedAnywhere) {
+  const Image page = fine_noise_page(600);
+  for (const std::uint32_t psm : {psm_single_line, psm_single_word, psm_circled_word, psm_single_character}) {
+    Engine engine = engine_for(page, english(psm));
+    int polls = 0;
+    ASSERT_OK(recognize_again(engine, page, std::numeric_limits<int>::max(), polls)) << psm;
+    const int all_polls = polls;
+    ASSERT_GT(all_polls, 40) << psm;
+    for (int step = 0; step < 10; ++step) {
+      EXPECT_EQ(error_of(recognize_again(engine, page, all_polls * step / 10, polls)),
+                "OCR recognition failed or exceeded its deadline")
+          << psm << ", " << step;
+    }
+  }
+}
+
 // A stop in the layout analysis of a page of noise freed every blob that the analysis had found before the
 // call returned: on 40 megapixels, most of a second after the stop. The engine now keeps them, and the kept
 // engine frees them when it is destroyed, after the caller has answered.
@@ -174,14 +220,6 @@ StoppedLayout stop_layout_analysis(const Image& page, int polls_allowed) {
   kept = {};
   stopped.freeing = thread_seconds() - start;
   return stopped;
-}
-
-// Gray levels at random, as a camera sees in the dark: a blob for almost every few pixels.
-Image fine_noise_page(std::uint32_t side) {
-  Image noise = Image::blank({side, side}, PixelLayout::gray);
-  std::minstd_rand random;
-  for (std::uint8_t& level : noise.pixels) level = static_cast<std::uint8_t>(random());
-  return noise;
 }
 
 TEST(Stopping, AnswersBeforeFreeingWhatThePageHadFound) {
