@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -155,6 +156,17 @@ class InterruptScope {
 
 thread_local StoppedEngines* kept_engines = nullptr;
 
+struct WaitingEngines {
+  std::mutex mutex;
+  std::deque<StoppedEngines> sets;
+};
+
+// Never destroyed: a worker thread may still be freeing a set while the process exits.
+WaitingEngines& waiting_engines() {
+  static auto* const waiting = new WaitingEngines;
+  return *waiting;
+}
+
 }  // namespace
 
 StoppedEngines::StoppedEngines() = default;
@@ -164,6 +176,25 @@ StoppedEngines::~StoppedEngines() = default;
 
 KeepStoppedEngines::KeepStoppedEngines(StoppedEngines& kept) : outer_(std::exchange(kept_engines, &kept)) {}
 KeepStoppedEngines::~KeepStoppedEngines() { kept_engines = outer_; }
+
+void wait_to_be_freed(StoppedEngines engines) {
+  if (engines.empty()) return;
+  WaitingEngines& waiting = waiting_engines();
+  try {
+    const std::scoped_lock lock(waiting.mutex);
+    waiting.sets.push_back(std::move(engines));
+  } catch (...) {  // Out of memory: they are freed at once.
+  }
+}
+
+void free_waiting_engines() {
+  StoppedEngines oldest;  // Freed after the lock is released.
+  WaitingEngines& waiting = waiting_engines();
+  const std::scoped_lock lock(waiting.mutex);
+  if (waiting.sets.empty()) return;
+  oldest = std::move(waiting.sets.front());
+  waiting.sets.pop_front();
+}
 
 Engine::Engine() : api_(new_instance()) {}
 Engine::Engine(Engine&&) noexcept = default;

@@ -59,6 +59,12 @@ class KeepStoppedEngines {
   StoppedEngines* outer_;
 };
 
+// Sets of stopped engines wait here, handed over from any thread, until a later call of
+// free_waiting_engines() on any thread frees the oldest of them. Sets still waiting when the process exits
+// are never freed.
+void wait_to_be_freed(StoppedEngines engines);
+void free_waiting_engines();
+
 // One engine instance, which serves one request on one thread. After a failure it is only fit to be
 // destroyed. Page numbers count from 0.
 class Engine {

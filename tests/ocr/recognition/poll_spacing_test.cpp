@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 #include <tuple>
+#include <vector>
 
 #include "ocr/engine/engine.h"
 #include "ocr/request/builtin_models.h"
@@ -190,29 +191,31 @@ TEST(Polling, APageOfNoiseReadAsOneLineCanBeInterruptedAnywhere) {
   }
 }
 
-// A stop in the layout analysis of a page of noise freed every blob that the analysis had found before the
-// call returned: on 40 megapixels, most of a second after the stop. The engine now keeps them, and the kept
-// engine frees them when it is destroyed, after the caller has answered.
-struct StoppedLayout {
+// A stop in the layout analysis or the orientation detection of a page of noise freed every blob that it had
+// found before the call returned: on 40 megapixels, most of a second after the stop. The engine now keeps
+// them, and the kept engine frees them when it is destroyed, after the caller has answered.
+struct StoppedStep {
   double wind_down = 0;  // From the first failed stop test to the return, in thread seconds.
   double freeing = 0;    // Destroying what was kept.
   bool was_kept = false;
 };
 
-// Analyses the layout of `page` with a stop test that fails once it has been called `polls_allowed` times.
-StoppedLayout stop_layout_analysis(const Image& page, int polls_allowed) {
-  StoppedLayout stopped;
+using Step = void (*)(Engine&, const StopTest&);
+
+// Runs `step` on `page` with a stop test that fails once it has been called `polls_allowed` times.
+StoppedStep stop_step(const Image& page, const EngineRequest& request, Step step, int polls_allowed) {
+  StoppedStep stopped;
   StoppedEngines kept;
   {
     const KeepStoppedEngines keep(kept);
-    Engine engine = engine_for(page);
+    Engine engine = engine_for(page, request);
     int polls = 0;
     double stopped_at = 0;
-    std::ignore = engine.analyse_layout(StopTest([&]() -> Status {
-      if (++polls <= polls_allowed) return {};
-      if (stopped_at == 0) stopped_at = thread_seconds();
-      return fail("stop");
-    }));
+    step(engine, StopTest([&]() -> Status {
+           if (++polls <= polls_allowed) return {};
+           if (stopped_at == 0) stopped_at = thread_seconds();
+           return fail("stop");
+         }));
     stopped.wind_down = thread_seconds() - stopped_at;
   }
   stopped.was_kept = !kept.empty();
@@ -224,29 +227,51 @@ StoppedLayout stop_layout_analysis(const Image& page, int polls_allowed) {
 
 TEST(Stopping, AnswersBeforeFreeingWhatThePageHadFound) {
   const Image page = fine_noise_page(2500);
-  int all_polls = 0;
-  {
-    StoppedEngines kept;
-    const KeepStoppedEngines keep(kept);
+  const Step analyse = [](Engine& engine, const StopTest& stop) {
+    std::ignore = engine.analyse_layout(stop);
+  };
+  const Step detect = [](Engine& engine, const StopTest& stop) {
+    std::ignore = engine.detect_orientation(stop);
+  };
+  const EngineRequest orientation{
+      .language = "osd", .model = builtin_orientation_model(), .psm = psm_orientation_only};
+  // Late in layout analysis the engine has itself deleted most of the noise, and little is left to free;
+  // orientation detection keeps more the further it goes. Before, the wind-down of layout analysis took 0.11
+  // to 0.15 s and what was left to free 5 ms, now 7 to 11 ms and 0.11 to 0.16 s; orientation detection took
+  // 0.05 to 0.17 s and left 6 ms, now up to 17 ms and 0.03 to 0.08 s.
+  const struct {
+    const char* name;
+    EngineRequest request;
+    Step step;
+    std::vector<double> shares;
+    double most_of_freeing;  // The longest wind-down allowed, as a share of what is left to free.
+  } steps[] = {
+      {"layout", english(), analyse, {0.2, 0.4, 0.6}, 0.25},
+      {"sparse layout", english(psm_sparse), analyse, {0.3, 0.6}, 0.25},
+      {"orientation", orientation, detect, {0.5, 0.7, 0.9}, 0.5},
+  };
+  for (const auto& [name, request, step, shares, most_of_freeing] : steps) {
+    int all_polls = 0;
     {
-      Engine engine = engine_for(page);
-      ASSERT_TRUE(must(engine.analyse_layout(StopTest([&] {
-        ++all_polls;
-        return Status();
-      }))));
+      StoppedEngines kept;
+      const KeepStoppedEngines keep(kept);
+      {
+        Engine engine = engine_for(page, request);
+        step(engine, StopTest([&] {
+               ++all_polls;
+               return Status();
+             }));
+      }
+      EXPECT_GT(all_polls, 1000) << name;
+      // An engine that no stop ended is freed at once: a call of many pages keeps none of them.
+      EXPECT_TRUE(kept.empty()) << name;
     }
-    EXPECT_GT(all_polls, 1000);
-    // An engine that no stop ended is freed at once: a call of many pages keeps none of them.
-    EXPECT_TRUE(kept.empty());
-  }
-  // Later in the analysis the engine has itself deleted most of the noise, and little is left to free.
-  for (const double share : {0.2, 0.4, 0.6}) {
-    const StoppedLayout stopped = stop_layout_analysis(page, static_cast<int>(all_polls * share));
-    EXPECT_TRUE(stopped.was_kept) << share;
-    // Before, the wind-down took 0.11 to 0.15 s and what was left to free 5 ms; now 7 to 11 ms and 0.11 to
-    // 0.16 s.
-    EXPECT_LT(stopped.wind_down, stopped.freeing / 4)
-        << share << ": " << stopped.wind_down << " s, then " << stopped.freeing << " s";
+    for (const double share : shares) {
+      const StoppedStep stopped = stop_step(page, request, step, static_cast<int>(all_polls * share));
+      EXPECT_TRUE(stopped.was_kept) << name << " " << share;
+      EXPECT_LT(stopped.wind_down, stopped.freeing * most_of_freeing)
+          << name << " " << share << ": " << stopped.wind_down << " s, then " << stopped.freeing << " s";
+    }
   }
 }
 
