@@ -105,6 +105,17 @@ function grayNoise() {
 }
 
 /**
+ * Waits until the worker pool is idle: a call that a stop ended frees what it kept on the pool after it has
+ * answered. The pool takes work in order, so once one quick call on each of its threads has settled, all work
+ * queued before them has run.
+ */
+async function idlePool() {
+  const threads = Number(process.env.UV_THREADPOOL_SIZE ?? 4);
+  const quickCall = () => recognize(Buffer.from('not an image'), {}, new Cancellation());
+  await Promise.allSettled(Array.from({ length: threads }, quickCall));
+}
+
+/**
  * Runs `calls` calls at once, with the deadline or the cancel at `atMs`. Resolves to one outcome for each call:
  * `{ latenessMs, succeeded }` for an answer, `{ first: true }` for a call that succeeded before the moment, or
  * `{ other }` with the text of a rejection of another kind.
@@ -122,6 +133,7 @@ async function runAt(start, event, atMs, calls) {
     () => ({ endMs: performance.now() }),
     ({ message }) => ({ endMs: performance.now(), message }))));
   clearTimeout(timer);
+  await idlePool();
   return settled.map(({ endMs, message }) => {
     if (message !== undefined && !answers[event].includes(message)) return { other: message };
     if (message === undefined && endMs < eventMs) return { first: true };

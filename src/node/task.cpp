@@ -1,6 +1,7 @@
 #include "node/task.h"
 
 #include "node/errors.h"
+#include "ocr/engine/engine.h"
 
 namespace vexa::node {
 namespace {
@@ -8,17 +9,53 @@ namespace {
 struct QueuedTask {
   std::unique_ptr<Task> task;
   std::exception_ptr failure;
+  ocr::StoppedEngines stopped_engines;
   napi_deferred deferred = nullptr;
   napi_async_work work = nullptr;
 };
 
+// A call that the pool takes up before the freeing queued for an earlier stopped call frees a set itself.
+// So each set waits for no more than the next start of work on the pool, however many calls are queued
+// ahead of its freeing, and about as few engines are alive at once as when a call freed its own before it
+// answered.
 void on_execute(napi_env, void* data) {
+  ocr::free_waiting_engines();
   auto& queued = *static_cast<QueuedTask*>(data);
+  const ocr::KeepStoppedEngines keep(queued.stopped_engines);
   try {
     queued.task->execute();
   } catch (...) {
     queued.failure = std::current_exception();
   }
+}
+
+// Frees on the worker pool what a stopped call kept, now that it has answered: a freeing queued behind
+// other calls may find it freed already. Where the freeing cannot be queued, as while the environment is
+// torn down, a set is freed here.
+void free_on_worker(napi_env env, ocr::StoppedEngines engines) {
+  if (engines.empty()) return;
+  ocr::wait_to_be_freed(std::move(engines));
+  try {
+    auto work = std::make_unique<napi_async_work>();
+    napi_value name = nullptr;
+    if (napi_create_string_utf8(env, "vexa-ocr", NAPI_AUTO_LENGTH, &name) == napi_ok &&
+        napi_create_async_work(
+            env, nullptr, name, [](napi_env, void*) { ocr::free_waiting_engines(); },
+            [](napi_env env, napi_status status, void* data) {
+              const std::unique_ptr<napi_async_work> done(static_cast<napi_async_work*>(data));
+              if (status == napi_cancelled) ocr::free_waiting_engines();
+              napi_delete_async_work(env, *done);
+            },
+            work.get(), work.get()) == napi_ok) {
+      if (napi_queue_async_work(env, *work) == napi_ok) {
+        std::ignore = work.release();
+        return;
+      }
+      napi_delete_async_work(env, *work);
+    }
+  } catch (...) {  // Out of memory.
+  }
+  ocr::free_waiting_engines();
 }
 
 void settle(napi_env env, napi_status status, QueuedTask& queued) {
@@ -45,6 +82,7 @@ void on_complete(napi_env env, napi_status status, void* data) {
     check(deleted, "Delete async work failed");
     return nullptr;
   });
+  free_on_worker(env, std::move(queued->stopped_engines));
 }
 
 }  // namespace

@@ -73,8 +73,9 @@ build_leptonica() {
 build_tesseract() {
   echo "Engine: building Tesseract"
   unpack "$tesseract_archive" tesseract
-  # In the order of their numbers: 10- after 9-.
-  for patch in $(printf '%s\n' "$here"/patches/*.patch | sort -V); do
+  local patches
+  mapfile -t patches < <(printf '%s\n' "$here"/patches/*.patch | sort --version-sort)  # 10- after 9-
+  for patch in "${patches[@]}"; do
     patch --silent --strip=1 --directory "$work/tesseract" <"$patch"
   done
   configure tesseract -DCMAKE_CXX_FLAGS="$flags -w -DTESSERACT_DISABLE_DEBUG_FONTS" \

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 #include "base/arithmetic.h"
 #include "base/utf8.h"
@@ -152,12 +154,61 @@ class InterruptScope {
   ~InterruptScope() { tesseract::SetInterruptTest(nullptr, nullptr); }
 };
 
+thread_local StoppedEngines* kept_engines = nullptr;
+
+struct WaitingEngines {
+  std::mutex mutex;
+  std::deque<StoppedEngines> sets;
+};
+
+// Never destroyed: a worker thread may still be freeing a set while the process exits.
+WaitingEngines& waiting_engines() {
+  static auto* const waiting = new WaitingEngines;
+  return *waiting;
+}
+
 }  // namespace
+
+StoppedEngines::StoppedEngines() = default;
+StoppedEngines::StoppedEngines(StoppedEngines&&) noexcept = default;
+StoppedEngines& StoppedEngines::operator=(StoppedEngines&&) noexcept = default;
+StoppedEngines::~StoppedEngines() = default;
+
+KeepStoppedEngines::KeepStoppedEngines(StoppedEngines& kept) : outer_(std::exchange(kept_engines, &kept)) {}
+KeepStoppedEngines::~KeepStoppedEngines() { kept_engines = outer_; }
+
+void wait_to_be_freed(StoppedEngines engines) {
+  if (engines.empty()) return;
+  WaitingEngines& waiting = waiting_engines();
+  try {
+    const std::scoped_lock lock(waiting.mutex);
+    waiting.sets.push_back(std::move(engines));
+  } catch (...) {  // Out of memory: they are freed at once.
+  }
+}
+
+void free_waiting_engines() {
+  StoppedEngines oldest;  // Freed after the lock is released.
+  WaitingEngines& waiting = waiting_engines();
+  const std::scoped_lock lock(waiting.mutex);
+  if (waiting.sets.empty()) return;
+  oldest = std::move(waiting.sets.front());
+  waiting.sets.pop_front();
+}
 
 Engine::Engine() : api_(new_instance()) {}
 Engine::Engine(Engine&&) noexcept = default;
 Engine& Engine::operator=(Engine&&) noexcept = default;
-Engine::~Engine() = default;
+
+Engine::~Engine() {
+  if (!stopped_ || !api_ || kept_engines == nullptr) return;
+  try {
+    kept_engines->engines_.push_back(std::move(api_));
+  } catch (...) {  // Out of memory: the engine is freed at once.
+  }
+}
+
+void Engine::note_stop(const StopTest& stop) { stopped_ = stopped_ || !stop(); }
 
 Result<Engine> Engine::create(const EngineRequest& request) {
   Engine engine;
@@ -202,7 +253,9 @@ Status Engine::recognize(ByteView orientation_model, const StopTest& stop) {
     monitor.cancel = must_stop;
     monitor.cancel_this = const_cast<StopTest*>(&stop);
     tesseract::overlong_line_skipped = false;
-    if (api_->Recognize(&monitor) != 0) return fail(recognition_failed);
+    const int recognized = api_->Recognize(&monitor);
+    note_stop(stop);
+    if (recognized != 0) return fail(recognition_failed);
     // The engine leaves out a line that it could not recognise within bounded memory and time.
     if (tesseract::overlong_line_skipped) return fail(overlong_line);
     return {};
@@ -213,6 +266,7 @@ Result<std::optional<PageLayout>> Engine::analyse_layout(const StopTest& stop) {
   return guarded(detection_failed, [&]() -> Result<std::optional<PageLayout>> {
     const InterruptScope interrupts(stop);
     const std::unique_ptr<tesseract::PageIterator> page(api_->AnalyseLayout());
+    note_stop(stop);
     if (!page) return std::nullopt;
     tesseract::Orientation orientation{};
     tesseract::WritingDirection direction{};
@@ -227,15 +281,18 @@ Result<std::optional<PageOrientation>> Engine::detect_orientation(const StopTest
   return guarded(detection_failed, [&]() -> Result<std::optional<PageOrientation>> {
     const InterruptScope interrupts(stop);
     PageOrientation found;
-    if (!api_->DetectOrientationScript(&found.degrees, &found.confidence, nullptr, nullptr))
-      return std::nullopt;
+    const bool detected = api_->DetectOrientationScript(&found.degrees, &found.confidence, nullptr, nullptr);
+    note_stop(stop);
+    if (!detected) return std::nullopt;
     return found;
   });
 }
 
 Result<std::string> Engine::orientation_report(int page, const StopTest& stop) {
   const InterruptScope interrupts(stop);
-  return to_valid_utf8(TRY(engine_text(detection_failed, [&] { return api_->GetOsdText(page); })));
+  Result<std::string> report = engine_text(detection_failed, [&] { return api_->GetOsdText(page); });
+  note_stop(stop);
+  return to_valid_utf8(TRY(std::move(report)));
 }
 
 Result<std::string> Engine::text() {

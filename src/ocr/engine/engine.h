@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/stop_test.h"
 #include "ocr/image/image.h"
@@ -28,6 +29,41 @@ struct PageOrientation {
   int degrees = 0;  // How far the page is turned clockwise: 0, 90, 180 or 270.
   float confidence = 0;
 };
+
+// Engines that a stop ended, kept to be freed once the call has answered: freeing what the engine had found
+// on a large page can take most of a second. Destroying the set frees them, on whatever thread that happens.
+class StoppedEngines {
+ public:
+  StoppedEngines();
+  StoppedEngines(StoppedEngines&&) noexcept;
+  StoppedEngines& operator=(StoppedEngines&&) noexcept;
+  ~StoppedEngines();
+
+  bool empty() const { return engines_.empty(); }
+
+ private:
+  friend class Engine;
+  std::vector<std::unique_ptr<tesseract::TessBaseAPI>> engines_;
+};
+
+// While it lives, an engine of this thread that a stop ended goes into `kept` when it is destroyed, instead
+// of being freed at once. Without one, every engine is freed at once.
+class KeepStoppedEngines {
+ public:
+  explicit KeepStoppedEngines(StoppedEngines& kept);
+  KeepStoppedEngines(const KeepStoppedEngines&) = delete;
+  KeepStoppedEngines& operator=(const KeepStoppedEngines&) = delete;
+  ~KeepStoppedEngines();
+
+ private:
+  StoppedEngines* outer_;
+};
+
+// Sets of stopped engines wait here, handed over from any thread, until a later call of
+// free_waiting_engines() on any thread frees the oldest of them. Sets still waiting when the process exits
+// are never freed.
+void wait_to_be_freed(StoppedEngines engines);
+void free_waiting_engines();
 
 // One engine instance, which serves one request on one thread. After a failure it is only fit to be
 // destroyed. Page numbers count from 0.
@@ -66,9 +102,13 @@ class Engine {
  private:
   Engine();
 
+  // Notes whether `stop` has failed, after a step that it could end.
+  void note_stop(const StopTest& stop);
+
   std::unique_ptr<tesseract::TessBaseAPI> api_;
   StopTest recognition_stop_;
   bool orientation_model_checked_ = false;
+  bool stopped_ = false;
 };
 
 std::string engine_version();

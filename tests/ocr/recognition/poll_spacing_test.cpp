@@ -1,11 +1,15 @@
 // How often the engine asks the stop test while it thresholds a page, finds its ruled lines, and detects the
-// paragraphs and the orientation of a page of noise, and how long it writes outputs without asking.
+// paragraphs and the orientation of a page of noise, how long it writes outputs without asking, and how soon
+// it returns once the test fails.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "ocr/engine/engine.h"
 #include "ocr/image/image_file.h"
@@ -20,6 +24,10 @@ namespace {
 
 using namespace test;
 
+constexpr std::uint32_t psm_single_line = 7;
+constexpr std::uint32_t psm_single_word = 8;
+constexpr std::uint32_t psm_circled_word = 9;
+constexpr std::uint32_t psm_single_character = 10;
 constexpr std::uint32_t psm_sparse = 11;
 
 // White, with a rule every 300 pixels across and down: little for layout analysis and recognition to do, so
@@ -57,6 +65,14 @@ Image sparse_words_page() {
     page.lines.push_back(std::move(text));
   }
   return must(decode_image(draw_png(page)));
+}
+
+// Gray levels at random, as a camera sees in the dark: a blob for almost every few pixels.
+Image fine_noise_page(std::uint32_t side) {
+  Image noise = Image::blank({side, side}, PixelLayout::gray);
+  std::minstd_rand random;
+  for (std::uint8_t& level : noise.pixels) level = static_cast<std::uint8_t>(random());
+  return noise;
 }
 
 EngineRequest english(std::uint32_t psm = psm_automatic) {
@@ -203,6 +219,123 @@ TEST(Polling, ParagraphDetectionCanBeInterruptedAnywhere) {
     EXPECT_OK(recognize(all_polls - before_end)) << before_end;
     EXPECT_OK(engine.tsv(0)) << before_end;
     EXPECT_OK(engine.hocr(0)) << before_end;
+  }
+}
+
+// A page read as one line, one word, one word in a circle or one character puts all its pieces in one row.
+// On a page of noise, making the words of that row took time quadratic in its pieces, and so did chopping
+// them, and taking the circle away counted the page's pieces in one library call for each erosion; none of it
+// polled. On a square of 1000 pixels, the longest stretch without a poll was 0.87 to 0.97 of the whole; it
+// is now 0.11 to 0.19.
+TEST(Polling, NoStepOfAPageOfNoiseReadAsOneLineHoldsMuchOfItsTime) {
+  const Image page = fine_noise_page(1000);
+  for (const std::uint32_t psm : {psm_single_line, psm_single_word, psm_circled_word, psm_single_character}) {
+    Engine engine = engine_for(page, english(psm));
+    const double share =
+        longest_unpolled_share([&](const StopTest& stop) { must(engine.recognize({}, stop)); });
+    EXPECT_LT(share, 0.3) << psm;
+  }
+}
+
+// The sanitizers would report what a stop in making, chopping or sorting the pieces of one row leaks or
+// frees twice.
+TEST(Polling, APageOfNoiseReadAsOneLineCanBeInterruptedAnywhere) {
+  const Image page = fine_noise_page(600);
+  for (const std::uint32_t psm : {psm_single_line, psm_single_word, psm_circled_word, psm_single_character}) {
+    Engine engine = engine_for(page, english(psm));
+    int polls = 0;
+    ASSERT_OK(recognize_again(engine, page, std::numeric_limits<int>::max(), polls)) << psm;
+    const int all_polls = polls;
+    ASSERT_GT(all_polls, 40) << psm;
+    for (int step = 0; step < 10; ++step) {
+      EXPECT_EQ(error_of(recognize_again(engine, page, all_polls * step / 10, polls)),
+                "OCR recognition failed or exceeded its deadline")
+          << psm << ", " << step;
+    }
+  }
+}
+
+// A stop in the layout analysis or the orientation detection of a page of noise freed every blob that it had
+// found before the call returned: on 40 megapixels, most of a second after the stop. The engine now keeps
+// them, and the kept engine frees them when it is destroyed, after the caller has answered.
+struct StoppedStep {
+  double wind_down = 0;  // From the first failed stop test to the return, in thread seconds.
+  double freeing = 0;    // Destroying what was kept.
+  bool was_kept = false;
+};
+
+using Step = void (*)(Engine&, const StopTest&);
+
+// Runs `step` on `page` with a stop test that fails once it has been called `polls_allowed` times.
+StoppedStep stop_step(const Image& page, const EngineRequest& request, Step step, int polls_allowed) {
+  StoppedStep stopped;
+  StoppedEngines kept;
+  {
+    const KeepStoppedEngines keep(kept);
+    Engine engine = engine_for(page, request);
+    int polls = 0;
+    double stopped_at = 0;
+    step(engine, StopTest([&]() -> Status {
+           if (++polls <= polls_allowed) return {};
+           if (stopped_at == 0) stopped_at = thread_seconds();
+           return fail("stop");
+         }));
+    stopped.wind_down = thread_seconds() - stopped_at;
+  }
+  stopped.was_kept = !kept.empty();
+  const double start = thread_seconds();
+  kept = {};
+  stopped.freeing = thread_seconds() - start;
+  return stopped;
+}
+
+TEST(Stopping, AnswersBeforeFreeingWhatThePageHadFound) {
+  const Image page = fine_noise_page(2500);
+  const Step analyse = [](Engine& engine, const StopTest& stop) {
+    std::ignore = engine.analyse_layout(stop);
+  };
+  const Step detect = [](Engine& engine, const StopTest& stop) {
+    std::ignore = engine.detect_orientation(stop);
+  };
+  const EngineRequest orientation{
+      .language = "osd", .model = builtin_orientation_model(), .psm = psm_orientation_only};
+  // Late in layout analysis the engine has itself deleted most of the noise, and little is left to free;
+  // orientation detection keeps more the further it goes. Before, the wind-down of layout analysis took 0.11
+  // to 0.15 s and what was left to free 5 ms, now 7 to 11 ms and 0.11 to 0.16 s; orientation detection took
+  // 0.05 to 0.17 s and left 6 ms, now up to 17 ms and 0.03 to 0.08 s.
+  const struct {
+    const char* name;
+    EngineRequest request;
+    Step step;
+    std::vector<double> shares;
+    double most_of_freeing;  // The longest wind-down allowed, as a share of what is left to free.
+  } steps[] = {
+      {"layout", english(), analyse, {0.2, 0.4, 0.6}, 0.25},
+      {"sparse layout", english(psm_sparse), analyse, {0.3, 0.6}, 0.25},
+      {"orientation", orientation, detect, {0.5, 0.7, 0.9}, 0.5},
+  };
+  for (const auto& [name, request, step, shares, most_of_freeing] : steps) {
+    int all_polls = 0;
+    {
+      StoppedEngines kept;
+      const KeepStoppedEngines keep(kept);
+      {
+        Engine engine = engine_for(page, request);
+        step(engine, StopTest([&] {
+               ++all_polls;
+               return Status();
+             }));
+      }
+      EXPECT_GT(all_polls, 1000) << name;
+      // An engine that no stop ended is freed at once: a call of many pages keeps none of them.
+      EXPECT_TRUE(kept.empty()) << name;
+    }
+    for (const double share : shares) {
+      const StoppedStep stopped = stop_step(page, request, step, static_cast<int>(all_polls * share));
+      EXPECT_TRUE(stopped.was_kept) << name << " " << share;
+      EXPECT_LT(stopped.wind_down, stopped.freeing * most_of_freeing)
+          << name << " " << share << ": " << stopped.wind_down << " s, then " << stopped.freeing << " s";
+    }
   }
 }
 
