@@ -105,9 +105,11 @@ function grayNoise() {
 }
 
 /**
- * Waits until the worker pool is idle: a call that a stop ended frees what it kept on the pool after it has
- * answered. The pool takes work in order, so once one quick call on each of its threads has settled, all work
- * queued before them has run.
+ * Waits until the worker pool is free for the next run: a call that a stop ended frees what it kept on the
+ * pool after it has answered. The pool takes work in order, so once one quick call on each of its threads has
+ * settled, all work queued before them has started, and all of it has ended when it took every thread, as the
+ * freeing after four calls at once does. A freeing after one call may still run on one thread, beside the
+ * next run's single call.
  */
 async function idlePool() {
   const threads = Number(process.env.UV_THREADPOOL_SIZE ?? 4);
