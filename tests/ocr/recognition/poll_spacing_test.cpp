@@ -3,7 +3,6 @@
 // it returns once the test fails.
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
